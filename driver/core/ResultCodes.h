@@ -1,0 +1,35 @@
+#pragma once
+#include <QString>
+
+namespace zelmar {
+
+// Result codes the driver gives by itself (negative: the register was not reached or the
+// answer could not be used). Positive codes come from the register.
+enum DriverResult : int {
+    kOk = 0,
+    kNoLink = -1,              // no answer from the register
+    kPortUnavailable = -2,     // the port or host could not be opened
+    kPortBusy = -3,            // the port is in use by another program or locked
+    kConnectionRefused = -4,
+    kTimeout = -5,
+    kProtocolError = -6,       // the answer does not decode
+    kNotSupportedByDriver = -7,
+    kBadParameter = -8,        // a property value the driver cannot send
+    kLinkClosed = -9,          // the register closed the link
+    kConnectionTypeUnsupported = -10,
+    kStateStoreError = -11,    // the built-in register's state could not be opened
+};
+
+// Register result codes the driver names.
+enum RegisterResult : int {
+    kRegFormatError = 1,         // unknown command or bad frame
+    kRegCommandNotSupported = 55,
+    kRegWaitingPrintContinue = 75,
+    kRegPrinterBusy = 80,
+    kRegNoSuchTableOrField = 93,
+};
+
+// The driver's own text for a result code (Russian; shown in the result panel and messages).
+QString resultCodeText(int code);
+
+} // namespace zelmar

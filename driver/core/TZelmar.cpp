@@ -1,0 +1,182 @@
+#include "driver/core/TZelmar.h"
+
+#include "driver/core/ResultCodes.h"
+#include "driver/local/LocalMethods.h"
+#include "driver/protocol/Frame.h"
+#include "driver/protocol/Message.h"
+#include "driver/settings/DriverSettings.h"
+#include "driver/transports/Transport.h"
+
+using namespace zelmar;
+
+TZelmar::TZelmar()
+{
+    m_values.reserve(kPropCount);
+    for (int i = 0; i < kPropCount; ++i) {
+        const PropInfo &info = propInfo(static_cast<PropId>(i));
+        m_values.push_back(coerce(info.type, info.defaultValue));
+    }
+    loadDriverSettings(*this);
+}
+
+TZelmar::~TZelmar() = default;
+
+QVariant TZelmar::value(PropId id) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_values[static_cast<size_t>(id)];
+}
+
+void TZelmar::setValue(PropId id, const QVariant &value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_values[static_cast<size_t>(id)] = coerce(propInfo(id).type, value);
+}
+
+QVariant TZelmar::property(const QString &name) const
+{
+    PropId id;
+    return propByName(name, &id) ? value(id) : QVariant();
+}
+
+bool TZelmar::setProperty(const QString &name, const QVariant &value)
+{
+    PropId id;
+    if (!propByName(name, &id))
+        return false;
+    setValue(id, value);
+    return true;
+}
+
+int TZelmar::callMethod(const QString &name)
+{
+    MethodId id;
+    if (!methodByName(name, &id))
+        return setResult(kNotSupportedByDriver);
+    return call(id);
+}
+
+int TZelmar::setResult(int code)
+{
+    QMutexLocker lock(&m_mutex);
+    setValue(PropId::ResultCode, code);
+    setValue(PropId::ResultCodeDescription, resultCodeText(code));
+    return code;
+}
+
+int TZelmar::call(MethodId id)
+{
+    QMutexLocker lock(&m_mutex);
+    const MethodInfo &info = methodInfo(id);
+    if (info.kind == MethodKind::Local) {
+        LocalHandler handler = localHandler(id);
+        return handler ? setResult(handler(*this)) : setResult(kNotSupportedByDriver);
+    }
+    return callDevice(info);
+}
+
+ConnectionSettings TZelmar::connectionSettings() const
+{
+    QMutexLocker lock(&m_mutex);
+    ConnectionSettings s;
+    s.connectionType = ConnectionType();
+    s.comNumber = ComNumber();
+    s.baudRate = BaudRate();
+    s.timeoutMs = Timeout();
+    s.maxCommandSendCount = MaxCommandSendCount();
+    s.maxAnswerReadCount = MaxAnswerReadCount();
+    s.computerName = ComputerName();
+    s.ipAddress = IPAddress();
+    s.useIPAddress = UseIPAddress();
+    s.tcpPort = TCPPort();
+    s.tcpConnectionTimeoutMs = TCPConnectionTimeout();
+    s.stateFile = EmulatorStateFile();
+    return s;
+}
+
+bool TZelmar::isConnectionOpen() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_transport && m_transport->isOpen();
+}
+
+int TZelmar::ensureConnected()
+{
+    QMutexLocker lock(&m_mutex);
+    const ConnectionSettings settings = connectionSettings();
+    if (m_transport && m_transport->isOpen() && m_settingsInUse && *m_settingsInUse == settings)
+        return kOk;
+    closeConnection();
+    m_transport = makeTransport(settings);
+    if (!m_transport)
+        return kConnectionTypeUnsupported;
+    const int rc = m_transport->open();
+    if (rc != kOk) {
+        m_transport.reset();
+        return rc;
+    }
+    m_settingsInUse = std::make_unique<ConnectionSettings>(settings);
+    return kOk;
+}
+
+void TZelmar::closeConnection()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_transport)
+        m_transport->close();
+    m_transport.reset();
+}
+
+int TZelmar::exchangeBody(const QByteArray &request, QByteArray *answer)
+{
+    QMutexLocker lock(&m_mutex);
+    answer->clear();
+    const QByteArray frame = protocol::encodeFrame(request);
+    SetECRInput(protocol::toHexText(frame));
+    SetECROutput(QString());
+    if (frame.isEmpty())
+        return kBadParameter;
+    int rc = ensureConnected();
+    if (rc != kOk)
+        return rc;
+    QByteArray answerFrame;
+    rc = m_transport->exchange(frame, &answerFrame);
+    SetECROutput(protocol::toHexText(answerFrame));
+    if (rc != kOk) {
+        // A broken link is reopened by the next call.
+        closeConnection();
+        return rc;
+    }
+    qsizetype consumed = 0;
+    if (protocol::decodeFrame(answerFrame, answer, &consumed) != protocol::FrameStatus::Complete
+        || consumed != answerFrame.size()) {
+        closeConnection();
+        return kProtocolError;
+    }
+    return kOk;
+}
+
+int TZelmar::callDevice(const MethodInfo &info)
+{
+    std::vector<QVariant> inputs;
+    inputs.reserve(info.inputs.size());
+    for (PropId in : info.inputs)
+        inputs.push_back(value(in));
+    const QByteArray request = protocol::encodeRequest(info, inputs);
+    if (request.isEmpty()) {
+        SetECRInput(QString());
+        SetECROutput(QString());
+        return setResult(kBadParameter);
+    }
+    QByteArray answer;
+    const int rc = exchangeBody(request, &answer);
+    if (rc != kOk)
+        return setResult(rc);
+    uint8_t result = 0;
+    std::vector<QVariant> outputs;
+    if (!protocol::decodeAnswer(answer, info, &result, &outputs))
+        return setResult(kProtocolError);
+    for (size_t i = 0; i < outputs.size(); ++i)
+        setValue(info.outputs[i], outputs[i]);
+    return setResult(result);
+}

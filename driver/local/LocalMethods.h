@@ -1,0 +1,28 @@
+#pragma once
+// Methods the driver runs by itself, without a command to the register.
+
+#include "driver/catalogue/Catalogue.h"
+
+class TZelmar;
+
+namespace zelmar {
+
+// A local method: does its work on the object and returns the result code.
+using LocalHandler = int (*)(TZelmar &);
+
+struct LocalMethodEntry {
+    MethodId id;
+    LocalHandler handler;
+};
+
+// The handler of a local method, or null when the driver does not implement it.
+LocalHandler localHandler(MethodId id);
+
+// Tables of local methods, one per area, joined by localHandler().
+struct LocalMethodTable {
+    const LocalMethodEntry *entries;
+    int count;
+};
+LocalMethodTable connectionLocalMethods();
+
+} // namespace zelmar

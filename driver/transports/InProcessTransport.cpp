@@ -1,0 +1,34 @@
+#include "driver/transports/InProcessTransport.h"
+
+#include "driver/core/ResultCodes.h"
+#include "emulator/engine/Engine.h"
+
+namespace zelmar {
+
+InProcessTransport::InProcessTransport(const QString &stateFile) : m_stateFile(stateFile) {}
+
+InProcessTransport::~InProcessTransport() = default;
+
+int InProcessTransport::open()
+{
+    m_engine = emu::Engine::shared(m_stateFile);
+    if (!m_engine->isOpen()) {
+        m_engine.reset();
+        return kStateStoreError;
+    }
+    return kOk;
+}
+
+void InProcessTransport::close() { m_engine.reset(); }
+
+bool InProcessTransport::isOpen() const { return m_engine != nullptr; }
+
+int InProcessTransport::exchange(const QByteArray &requestFrame, QByteArray *answerFrame)
+{
+    if (!m_engine)
+        return kNoLink;
+    *answerFrame = m_engine->handleFrame(requestFrame);
+    return kOk;
+}
+
+} // namespace zelmar

@@ -1,0 +1,176 @@
+#include "emulator/engine/Engine.h"
+
+#include "driver/protocol/Frame.h"
+#include "driver/protocol/Message.h"
+#include "emulator/engine/Call.h"
+#include "emulator/engine/StateInit.h"
+#include "emulator/store/Store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
+
+namespace emu {
+
+namespace protocol = zelmar::protocol;
+
+namespace {
+constexpr int kMaxLog = 10000;
+
+std::mutex g_sharedMutex;
+QHash<QString, std::weak_ptr<Engine>> g_shared;
+} // namespace
+
+QString Engine::defaultStateFile()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return base + QStringLiteral("/Brannock/Zelmar/virtual-register.sqlite");
+}
+
+std::shared_ptr<Engine> Engine::shared(const QString &stateFile, const QString &model)
+{
+    const QString file = QFileInfo(stateFile.isEmpty() ? defaultStateFile() : stateFile).absoluteFilePath();
+    std::lock_guard<std::mutex> lock(g_sharedMutex);
+    if (auto existing = g_shared.value(file).lock())
+        return existing;
+    auto engine = std::make_shared<Engine>(file, model);
+    g_shared.insert(file, engine);
+    return engine;
+}
+
+Engine::Engine(const QString &stateFile, const QString &model)
+    : m_stateFile(stateFile.isEmpty() ? defaultStateFile() : stateFile)
+{
+    QString modelName = model;
+    if (!Profile::load(modelName.isEmpty() ? Profile::defaultName() : modelName, &m_profile, &m_error))
+        return;
+    m_store = Store::open(m_stateFile, &m_error);
+    if (!m_store)
+        return;
+    // The state remembers its model: a file made for one model keeps it.
+    if (!m_store->begin()) {
+        m_error = m_store->lastError();
+        m_store.reset();
+        return;
+    }
+    const QString stored = m_store->strValue(QStringLiteral("model"));
+    if (!stored.isEmpty() && stored != m_profile.name) {
+        Profile p;
+        if (Profile::load(stored, &p, nullptr))
+            m_profile = p;
+    }
+    initialiseState(*m_store);
+    if (!m_store->commit()) {
+        m_error = m_store->lastError();
+        m_store.reset();
+    }
+}
+
+Engine::~Engine() = default;
+
+void Engine::initialiseState(Store &store)
+{
+    if (store.has(QStringLiteral("model")))
+        return;
+    store.setValue(QStringLiteral("model"), m_profile.name);
+    initialiseRegisterState(store, m_profile);
+}
+
+QByteArray Engine::handleFrame(const QByteArray &frame)
+{
+    QByteArray body;
+    qsizetype consumed = 0;
+    if (protocol::decodeFrame(frame, &body, &consumed) != protocol::FrameStatus::Complete || consumed != frame.size())
+        return protocol::encodeFrame(protocol::encodeAnswer(protocol::kUnknownCommand, protocol::kResultFormatError));
+    return protocol::encodeFrame(handleBody(body));
+}
+
+QByteArray Engine::handleBody(const QByteArray &body)
+{
+    using namespace zelmar;
+    uint16_t code = 0;
+    MethodId id{};
+    std::vector<QVariant> inputs;
+    const auto status = protocol::decodeRequest(body, &code, &id, &inputs);
+    if (status == protocol::RequestStatus::Malformed)
+        return protocol::encodeAnswer(code, protocol::kResultFormatError);
+    if (status == protocol::RequestStatus::UnknownCommand)
+        return protocol::encodeAnswer(code, protocol::kResultNotSupported);
+
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const MethodInfo &info = methodInfo(id);
+    CallRecord record;
+    record.method = QString::fromLatin1(info.name);
+    for (size_t i = 0; i < info.inputs.size(); ++i)
+        record.inputs.insert(QString::fromLatin1(propInfo(info.inputs[i]).name), inputs[i]);
+
+    int result = protocol::kResultNotSupported;
+    std::vector<QVariant> outputs;
+    Handler handler = handlerFor(id);
+    if (handler && m_store) {
+        if (!m_store->begin()) {
+            result = 0x21; // the storage cannot be reached
+        } else {
+            Call call(*this, *m_store, id, inputs);
+            result = handler(call);
+            if (result == 0) {
+                if (m_store->commit())
+                    outputs = call.outputs();
+                else {
+                    m_store->rollback();
+                    result = 0x21;
+                }
+            } else {
+                m_store->rollback();
+            }
+        }
+    }
+    record.result = result;
+    m_log.append(record);
+    if (m_log.size() > kMaxLog)
+        m_log.removeFirst();
+    return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &info, outputs);
+}
+
+bool Engine::transact(const std::function<void(Store &)> &f)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_store || !m_store->begin())
+        return false;
+    f(*m_store);
+    if (m_store->commit())
+        return true;
+    m_store->rollback();
+    return false;
+}
+
+QList<CallRecord> Engine::callLog() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_log;
+}
+
+void Engine::clearCallLog()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_log.clear();
+}
+
+void Engine::setBusyPrints(int count, int code)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_busyPrints = count;
+    m_busyCode = code;
+}
+
+int Engine::takeBusyPrint()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_busyPrints <= 0)
+        return 0;
+    --m_busyPrints;
+    return m_busyCode;
+}
+
+} // namespace emu

@@ -1,0 +1,78 @@
+#pragma once
+// The virtual register: takes request frames, answers them from its state.
+//
+// One engine serves one state file. In one process every user of a file shares one engine
+// (Engine::shared); processes that open the same file meet in SQLite, one transaction per
+// command. Commands are handled one at a time.
+
+#include "driver/catalogue/Catalogue.h"
+#include "emulator/engine/Profile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace emu {
+
+class Store;
+
+// One handled command, for tests: the method and the input values it received.
+struct CallRecord {
+    QString method;
+    QVariantMap inputs;
+    int result = 0;
+};
+
+class Engine {
+public:
+    // The engine of a state file, shared in this process; created on first use.
+    // An empty file name means the default file in the per-user data folder.
+    // The model profile applies when the state is new; an empty name means the default model.
+    static std::shared_ptr<Engine> shared(const QString &stateFile = {}, const QString &model = {});
+    static QString defaultStateFile();
+
+    Engine(const QString &stateFile, const QString &model);
+    ~Engine();
+
+    bool isOpen() const { return m_store != nullptr; }
+    QString error() const { return m_error; }
+    QString stateFile() const { return m_stateFile; }
+    const Profile &profile() const { return m_profile; }
+
+    // One complete frame in, one answer frame out. Bytes that are not a frame get a
+    // format-error answer.
+    QByteArray handleFrame(const QByteArray &frame);
+    // One request body in, one answer body out.
+    QByteArray handleBody(const QByteArray &body);
+
+    // Runs f on the state in one transaction, under the engine's lock (for tests, the server
+    // and set-up). Returns false when the transaction could not be committed.
+    bool transact(const std::function<void(Store &)> &f);
+
+    // The commands handled so far, oldest first (at most the last 10000).
+    QList<CallRecord> callLog() const;
+    void clearCallLog();
+
+    // Fault for tests: the next `count` print commands answer `code` (80 or 75, busy).
+    void setBusyPrints(int count, int code);
+    // Consumes one pending busy answer; returns its code or 0 when none is pending.
+    int takeBusyPrint();
+
+private:
+    void initialiseState(Store &store);
+
+    mutable std::recursive_mutex m_mutex;
+    QString m_stateFile;
+    QString m_error;
+    Profile m_profile;
+    std::unique_ptr<Store> m_store;
+    QList<CallRecord> m_log;
+    int m_busyPrints = 0;
+    int m_busyCode = 80;
+};
+
+} // namespace emu

@@ -1,0 +1,62 @@
+#pragma once
+// A model profile: what kind of register the engine plays. Kept as JSON data in
+// emulator/models/<name>.json (built into the program): identity, model parameters and the
+// layout of the settings tables with their factory values.
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace emu {
+
+struct FieldDef {
+    int number = 0;
+    QString name;
+    bool isString = false; // false: integer field
+    int size = 1;          // bytes of an integer field, characters of a string field
+    qint64 min = 0;
+    qint64 max = 0;
+    QVariant defaultValue;
+    std::vector<QVariant> rowDefaults; // factory values per row, when rows differ
+
+    QVariant defaultFor(int row) const
+    {
+        return row >= 1 && row <= int(rowDefaults.size()) ? rowDefaults[size_t(row - 1)] : defaultValue;
+    }
+};
+
+struct TableDef {
+    int number = 0;
+    QString name;
+    int rows = 1;
+    std::vector<FieldDef> fields;
+    const FieldDef *field(int number) const;
+};
+
+struct ModelParam {
+    int number = 0;
+    QString name;
+    QVariant value; // bool or int
+};
+
+struct Profile {
+    QString name;
+    QJsonObject identity; // model, description, serial, firmware, protocol ...
+    std::vector<ModelParam> params;
+    std::vector<TableDef> tables;
+    QJsonObject raw;
+
+    const TableDef *table(int number) const;
+    const ModelParam *param(int number) const;
+    QVariant id(const QString &key, const QVariant &fallback = {}) const { return identity.value(key).toVariant().isValid() ? identity.value(key).toVariant() : fallback; }
+
+    // Loads the built-in profile of that name; false with *error on failure.
+    static bool load(const QString &name, Profile *profile, QString *error);
+    // Parses a profile from JSON text.
+    static bool parse(const QByteArray &json, Profile *profile, QString *error);
+    static QStringList builtInNames();
+    static QString defaultName();
+};
+
+} // namespace emu

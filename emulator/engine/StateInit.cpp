@@ -1,0 +1,17 @@
+#include "emulator/engine/StateInit.h"
+
+#include "emulator/engine/Profile.h"
+#include "emulator/engine/StatusState.h"
+#include "emulator/store/Store.h"
+
+namespace emu {
+
+void initialiseRegisterState(Store &store, const Profile &profile)
+{
+    store.setValue(key::serialNumber, profile.identity.value("serialNumber").toString());
+    store.setValue(key::ecrMode, kModeShiftClosed);
+    store.setValue(key::ecrAdvancedMode, 0);
+    store.setValue(key::ecrFlags, defaultEcrFlags());
+}
+
+} // namespace emu

@@ -1,0 +1,23 @@
+#include "emulator/handlers/Handlers.h"
+
+#include <array>
+
+namespace emu {
+
+Handler handlerFor(zelmar::MethodId id)
+{
+    static const std::array<Handler, zelmar::kMethodCount> handlers = [] {
+        std::array<Handler, zelmar::kMethodCount> h{};
+        const HandlerTable tables[] = {
+            statusHandlers(),
+            tableHandlers(),
+        };
+        for (const HandlerTable &t : tables)
+            for (int i = 0; i < t.count; ++i)
+                h[static_cast<size_t>(t.entries[i].id)] = t.entries[i].handler;
+        return h;
+    }();
+    return handlers[static_cast<size_t>(id)];
+}
+
+} // namespace emu

@@ -1,0 +1,9 @@
+#pragma once
+// The register's command handlers, one table per area, joined by handlerFor().
+
+#include "emulator/engine/Call.h"
+
+namespace emu {
+HandlerTable statusHandlers();
+HandlerTable tableHandlers();
+} // namespace emu

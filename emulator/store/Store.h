@@ -1,0 +1,79 @@
+#pragma once
+// The virtual register's persistent state: one SQLite file (WAL) per register.
+// Every command runs in one transaction, so an acknowledged change survives a crash and two
+// processes that open the same file see one register.
+
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace emu {
+
+// A prepared statement, reset on every use.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &reset();
+    Statement &bind(int index, const QVariant &value); // 1-based
+    // Steps once; true when a row is available.
+    bool step();
+    // Runs to completion; false on an error.
+    bool exec();
+    QVariant column(int index) const; // 0-based
+    bool ok() const { return m_stmt != nullptr; }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+class Store {
+public:
+    // Opens (creating when needed) the state file; null with *error set on failure.
+    static std::unique_ptr<Store> open(const QString &path, QString *error);
+    ~Store();
+
+    // Transactions: one per command. begin() waits while another process holds the file.
+    bool begin();
+    bool commit();
+    void rollback();
+
+    // Runs a statement that returns nothing (schema set-up, bulk changes).
+    bool execute(const char *sql);
+    // A cached prepared statement for sql; the text must stay valid (use literals).
+    Statement &statement(const char *sql);
+
+    // Scalar state by key.
+    bool has(const QString &key);
+    QVariant value(const QString &key, const QVariant &defaultValue = {});
+    qint64 intValue(const QString &key, qint64 defaultValue = 0) { return value(key, defaultValue).toLongLong(); }
+    QString strValue(const QString &key, const QString &defaultValue = {}) { return value(key, defaultValue).toString(); }
+    void setValue(const QString &key, const QVariant &value);
+    void removeValue(const QString &key);
+
+    // Settings table cells; no value means the model's default holds.
+    std::optional<QVariant> cell(int table, int row, int field);
+    void setCell(int table, int row, int field, const QVariant &value);
+    void clearCells();
+
+    QString lastError() const;
+    QString path() const { return m_path; }
+
+private:
+    Store() = default;
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::map<const char *, std::unique_ptr<Statement>> m_statements;
+};
+
+} // namespace emu

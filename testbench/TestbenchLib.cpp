@@ -1,0 +1,1 @@
+// The test bench units are collected into testbench_lib from shell/ and pages/.
