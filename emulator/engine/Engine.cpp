@@ -60,6 +60,7 @@ Engine::Engine(const QString &stateFile, const QString &model)
         if (Profile::load(stored, &p, nullptr))
             m_profile = p;
     }
+    ensureRegisterSchema(*m_store);
     initialiseState(*m_store);
     if (!m_store->commit()) {
         m_error = m_store->lastError();

@@ -6,6 +6,12 @@
 
 namespace emu {
 
+void ensureRegisterSchema(Store &store)
+{
+    // Areas with tables of their own add their schema here.
+    (void)store;
+}
+
 void initialiseRegisterState(Store &store, const Profile &profile)
 {
     store.setValue(key::serialNumber, profile.identity.value("serialNumber").toString());

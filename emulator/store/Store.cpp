@@ -99,7 +99,9 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
         && store->execute("PRAGMA synchronous=NORMAL")
         && store->execute("CREATE TABLE IF NOT EXISTS state(key TEXT PRIMARY KEY, value) WITHOUT ROWID")
         && store->execute("CREATE TABLE IF NOT EXISTS cells(tbl INTEGER, row INTEGER, field INTEGER, value,"
-                          " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID");
+                          " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID")
+        && store->execute("CREATE TABLE IF NOT EXISTS tape(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,"
+                          " text TEXT, font INTEGER, data BLOB)");
     if (!ok) {
         if (error)
             *error = store->lastError();
