@@ -1,0 +1,71 @@
+#include "testbench/shell/fmuTabbedPage.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TfmTabbedPage::TfmTabbedPage(QWidget *Parent) : TPage(Parent), FPageControl(new QTabWidget(this))
+{
+    FPageControl->setObjectName(QStringLiteral("PageControl"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FPageControl);
+    connect(FPageControl, &QTabWidget::currentChanged, this, &TfmTabbedPage::TabChanged);
+}
+
+void TfmTabbedPage::AddPage(TPage *Page)
+{
+    // The tab sheet has no name, so it adds an empty part to its controls' saved names.
+    auto *sheet = new QWidget;
+    auto *layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Page->setParent(sheet);
+    Page->setWindowFlags(Qt::Widget);
+    layout->addWidget(Page);
+    Page->setVisible(true);
+    FQuiet = true;
+    FPageControl->addTab(sheet, Page->windowTitle());
+    FActiveIndex = FPageControl->currentIndex();
+    FQuiet = false;
+}
+
+TPage *TfmTabbedPage::PageAt(int Index) const
+{
+    QWidget *sheet = FPageControl->widget(Index);
+    if (!sheet)
+        return nullptr;
+    const QList<QWidget *> controls = sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return controls.isEmpty() ? nullptr : qobject_cast<TPage *>(controls.first());
+}
+
+void TfmTabbedPage::SetActiveTab(int Index)
+{
+    FQuiet = true;
+    FPageControl->setCurrentIndex(Index);
+    FActiveIndex = FPageControl->currentIndex();
+    FQuiet = false;
+}
+
+void TfmTabbedPage::UpdatePage()
+{
+    if (TPage *page = ActivePage())
+        page->UpdatePage();
+}
+
+void TfmTabbedPage::UpdateObject()
+{
+    if (TPage *page = ActivePage())
+        page->UpdateObject();
+}
+
+void TfmTabbedPage::TabChanged(int Index)
+{
+    if (FQuiet) {
+        FActiveIndex = Index;
+        return;
+    }
+    // The tab being left is written back before the new one is refreshed. Both run as event
+    // handlers: an error is shown and the change stands.
+    RunGuarded([this] { UpdateObject(); });
+    FActiveIndex = Index;
+    RunGuarded([this] { UpdatePage(); });
+}

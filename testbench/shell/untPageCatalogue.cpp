@@ -1,0 +1,27 @@
+#include "testbench/shell/untPageCatalogue.h"
+
+#include "common/LangUtils.h"
+
+// A page joins its group with one line, MakePage<TfmPageClass>, in its tab position, and the
+// include of its unit below.
+
+QString TPageGroup::DisplayName() const { return Translated ? GetRes(Name) : QString::fromUtf8(Name); }
+
+const std::vector<TPageGroup> &PageCatalogue()
+{
+    static const std::vector<TPageGroup> groups = {
+        {N_("Состояние"), true, {}},
+        {N_("ФН сервис"), true, {}},
+        {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
+        {N_("Чеки (ФФД 1.0)"), true, {}},
+        {N_("Отчеты"), true, {}},
+        {N_("Печать текста"), true, {}},
+        {N_("Печать графики"), true, {}},
+        {N_("Параметры устройства"), true, {}},
+        {N_("Сервис"), true, {}},
+        {N_("БД чеков"), true, {}},
+        {N_("Прочее"), true, {}},
+        {"Pay Manager", false, {}},
+    };
+    return groups;
+}

@@ -1,0 +1,161 @@
+#include "testbench/shell/untPages.h"
+
+#include "common/Errors.h"
+#include "common/ui/MessageBoxes.h"
+
+#include <QPushButton>
+#include <QVariant>
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Marks the buttons that TBaseForm::EnableButtons(False) disabled, so that True enables only
+// those.
+constexpr const char kDisabledByForm[] = "disabledByForm";
+
+// Every push button below Root, children before their parent, then Root itself.
+void ForEachButton(QWidget *Root, const std::function<void(QPushButton *)> &Action)
+{
+    for (QObject *child : Root->children())
+        if (auto *widget = qobject_cast<QWidget *>(child))
+            ForEachButton(widget, Action);
+    if (auto *button = qobject_cast<QPushButton *>(Root))
+        Action(button);
+}
+
+// The message of the error that ended Handler, or nothing after success or the silent abort.
+std::optional<QString> RunCatching(const std::function<void()> &Handler)
+{
+    try {
+        Handler();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        return ExceptionMessage(e);
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void Abort() { throw EAbort(); }
+
+void Check(int ResultCode)
+{
+    if (ResultCode != 0)
+        Abort();
+}
+
+void RunGuarded(const std::function<void()> &Handler)
+{
+    if (const std::optional<QString> error = RunCatching(Handler))
+        ShowErrorBox(*error);
+}
+
+// --- TBaseForm ----------------------------------------------------------------------------
+
+TBaseForm::TBaseForm(QWidget *Form) : FForm(Form) {}
+
+TBaseForm::~TBaseForm() = default;
+
+void TBaseForm::EnableButtons(bool Value)
+{
+    ForEachButton(FForm, [this, Value](QPushButton *button) {
+        if (!Value) {
+            if (!button->isEnabled())
+                return;
+            if (button->hasFocus())
+                FFocusedButton = button;
+            button->setProperty(kDisabledByForm, true);
+            button->setEnabled(false);
+        } else if (button->property(kDisabledByForm).toBool()) {
+            button->setProperty(kDisabledByForm, false);
+            button->setEnabled(true);
+            if (button == FFocusedButton && button->isVisible())
+                button->setFocus();
+        }
+    });
+}
+
+void TBaseForm::RunOperation(const std::function<void()> &Operation)
+{
+    EnableButtons(false);
+    const std::optional<QString> error = RunCatching(Operation);
+    EnableButtons(true);
+    if (error)
+        ShowErrorBox(*error);
+}
+
+// --- TPage --------------------------------------------------------------------------------
+
+TPage::TPage(QWidget *Parent) : QWidget(Parent), TBaseForm(this) {}
+
+TPage::~TPage() { SetOwner(nullptr); }
+
+void TPage::EnableButtons(bool Value)
+{
+    PageNotifier().Change(this, Value);
+    ForEachButton(this, [this, Value](QPushButton *button) {
+        if (!Value) {
+            if (button->hasFocus())
+                FFocusedButton = button;
+            button->setEnabled(false);
+        } else {
+            button->setEnabled(true);
+            if (button == FFocusedButton)
+                button->setFocus();
+        }
+    });
+}
+
+void TPage::SetOwner(TPages *Pages)
+{
+    if (FPages)
+        FPages->RemoveItem(this);
+    if (Pages)
+        Pages->InsertItem(this);
+}
+
+// --- TPages -------------------------------------------------------------------------------
+
+TPages::~TPages()
+{
+    // Each page takes itself out of the list while it is destroyed, also a page destroyed
+    // with the group page that holds it, so the list is read afresh on every pass.
+    while (!FItems.empty())
+        delete FItems.back();
+}
+
+int TPages::GetItemIndex(const TPage *Page) const
+{
+    const auto it = std::find(FItems.begin(), FItems.end(), Page);
+    return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
+}
+
+void TPages::InsertItem(TPage *Page)
+{
+    FItems.push_back(Page);
+    Page->FPages = this;
+}
+
+void TPages::RemoveItem(TPage *Page)
+{
+    Page->FPages = nullptr;
+    FItems.erase(std::remove(FItems.begin(), FItems.end(), Page), FItems.end());
+}
+
+// --- TPageNotifier ------------------------------------------------------------------------
+
+void TPageNotifier::Change(TPage *Sender, bool Value)
+{
+    if (FOnChange)
+        FOnChange(Sender, Value);
+}
+
+TPageNotifier &PageNotifier()
+{
+    static TPageNotifier notifier;
+    return notifier;
+}
