@@ -158,21 +158,29 @@ void TfmMain::CreateControls()
     btnClose = new QPushButton(GetRes("Закрыть"), pnlResult);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
-    grid->addWidget(FieldLabel("Отправлено:", edtTxData, pnlResult), 0, 0);
-    grid->addWidget(edtTxData, 0, 1, 1, 7);
-    grid->addWidget(FieldLabel("Принято:", edtRxData, pnlResult), 1, 0);
-    grid->addWidget(edtRxData, 1, 1, 1, 7);
-    grid->addWidget(FieldLabel("Результат:", edtResult, pnlResult), 2, 0);
-    grid->addWidget(edtResult, 2, 1, 1, 3);
-    grid->addWidget(FieldLabel("Время:", edtTime, pnlResult), 2, 4);
-    grid->addWidget(edtTime, 2, 5);
-    grid->addWidget(FieldLabel("Оператор:", edtOperator, pnlResult), 2, 6);
-    grid->addWidget(edtOperator, 2, 7);
-    grid->addWidget(FieldLabel("Пароль:", edtPassword, pnlResult), 3, 0);
-    grid->addWidget(edtPassword, 3, 1);
-    grid->addWidget(btnShowProperties, 3, 6);
-    grid->addWidget(btnClose, 3, 7);
-    grid->setColumnStretch(3, 1);
+    // One label column; the rest of each line in its own row so the fields keep their widths.
+    int row = 0;
+    auto addLine = [grid, &row](QLabel *label, const std::initializer_list<std::pair<QWidget *, int>> &parts) {
+        auto *line = new QHBoxLayout;
+        for (const auto &[widget, stretch] : parts) {
+            if (widget)
+                line->addWidget(widget, stretch);
+            else
+                line->addStretch(stretch);
+        }
+        grid->addWidget(label, row, 0);
+        grid->addLayout(line, row++, 1);
+    };
+    addLine(FieldLabel("Отправлено:", edtTxData, pnlResult), {{edtTxData, 1}});
+    addLine(FieldLabel("Принято:", edtRxData, pnlResult), {{edtRxData, 1}});
+    edtTime->setFixedWidth(120);
+    edtOperator->setFixedWidth(80);
+    addLine(FieldLabel("Результат:", edtResult, pnlResult),
+            {{edtResult, 1}, {FieldLabel("Время:", edtTime, pnlResult), 0}, {edtTime, 0},
+             {FieldLabel("Оператор:", edtOperator, pnlResult), 0}, {edtOperator, 0}});
+    edtPassword->setFixedWidth(120);
+    addLine(FieldLabel("Пароль:", edtPassword, pnlResult),
+            {{edtPassword, 0}, {nullptr, 1}, {btnShowProperties, 0}, {btnClose, 0}});
     mainLayout->addWidget(pnlResult);
 
     connect(edtPassword, &QLineEdit::textChanged, this, &TfmMain::PasswordChanged);
