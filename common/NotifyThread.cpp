@@ -17,6 +17,7 @@ struct TNotifyThread::TShared {
     TCompletedProc completed;    // guarded by lock
     bool dropped = false;        // guarded by lock: the object was freed
     bool delivered = false;      // guarded by lock
+    bool delivering = false;     // the receiver's thread only: the completion is running
     QString fatalError;          // guarded by lock
 };
 
@@ -48,8 +49,17 @@ public slots:
             fn = std::move(FShared->completed);
             FShared->completed = nullptr;
         }
-        if (fn)
-            fn(); // may free the TNotifyThread; nothing here touches it afterwards
+        if (!fn)
+            return;
+        // The completion may free the TNotifyThread (and so ask to delete this receiver); keep
+        // the state alive and let the receiver go by deleteLater meanwhile.
+        const std::shared_ptr<TNotifyThread::TShared> keep = FShared;
+        struct Delivering {
+            TNotifyThread::TShared &s;
+            explicit Delivering(TNotifyThread::TShared &shared) : s(shared) { s.delivering = true; }
+            ~Delivering() { s.delivering = false; }
+        } delivering(*keep);
+        fn();
     }
 
 private:
@@ -91,7 +101,7 @@ TNotifyThread::~TNotifyThread()
         FShared->dropped = true;
         FShared->completed = nullptr;
         receiver = FShared->receiver;
-        if (receiver && receiver->thread() != QThread::currentThread()) {
+        if (receiver && (receiver->thread() != QThread::currentThread() || FShared->delivering)) {
             QMetaObject::invokeMethod(receiver, "deleteLater", Qt::QueuedConnection);
             receiver = nullptr;
         }

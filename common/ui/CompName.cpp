@@ -84,8 +84,15 @@ TfmCompName::TfmCompName(const QString &Title, const QStringList &Names, QWidget
     layout->addWidget(edtName);
     layout->addWidget(buttons);
 
+    // A click or moving through the list copies the name; the automatic first item a list takes
+    // when it gets the focus does not overwrite what the user typed.
     connect(lstComputers, &QListWidget::currentItemChanged, this,
-            [this](QListWidgetItem *current, QListWidgetItem *) { lstComputersCurrentItemChanged(current); });
+            [this](QListWidgetItem *current, QListWidgetItem *previous) {
+                if (previous)
+                    lstComputersCurrentItemChanged(current);
+            });
+    connect(lstComputers, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { lstComputersCurrentItemChanged(item); });
     connect(lstComputers, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         edtName->setText(item->text());
         accept();
@@ -105,6 +112,7 @@ TfmCompName::TfmCompName(const QString &Title, const QStringList &Names, QWidget
         frame.moveCenter(area.center());
         move(frame.topLeft());
     }
+    edtName->setFocus();
     UpdateButtons();
 }
 
