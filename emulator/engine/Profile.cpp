@@ -6,6 +6,16 @@
 #include <QJsonDocument>
 #include <limits>
 
+// The profiles are built into the emulator library; a static library must register them.
+static void registerBuiltInProfiles()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(models);
+        return true;
+    }();
+    (void)once;
+}
+
 namespace emu {
 
 const FieldDef *TableDef::field(int n) const
@@ -36,6 +46,7 @@ QString Profile::defaultName() { return QStringLiteral("tarvel-f"); }
 
 QStringList Profile::builtInNames()
 {
+    registerBuiltInProfiles();
     QStringList names;
     for (const QString &file : QDir(QStringLiteral(":/models")).entryList({QStringLiteral("*.json")}))
         names << file.chopped(5);
@@ -44,6 +55,7 @@ QStringList Profile::builtInNames()
 
 bool Profile::load(const QString &name, Profile *profile, QString *error)
 {
+    registerBuiltInProfiles();
     QFile file(QStringLiteral(":/models/%1.json").arg(name));
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)

@@ -34,8 +34,9 @@ TEST_F(RegisterTables, EveryFieldReadsAsTextAndIntegerFieldsAsNumbers)
             ASSERT_EQ(driver->ReadTable(), 0) << t.number << "." << f.number;
             EXPECT_EQ(driver->FieldType(), f.isString);
             EXPECT_EQ(driver->FieldName(), f.name);
-            if (!f.isString)
+            if (!f.isString) {
                 EXPECT_EQ(driver->ValueOfFieldString(), QString::number(driver->ValueOfFieldInteger()));
+            }
         }
     }
 }
@@ -112,8 +113,9 @@ TEST_F(RegisterTables, OperatorsHaveTheirOwnPasswords)
     for (const auto &c : cases) {
         driver->SetPassword(c.password);
         EXPECT_EQ(driver->GetECRStatus(), c.result) << c.password;
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(driver->OperatorNumber(), c.operatorNumber);
+        }
     }
 }
 
