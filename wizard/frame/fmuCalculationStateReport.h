@@ -1,0 +1,11 @@
+#pragma once
+// "Отчет о текущем состоянии расчетов": prints the report on the current state of settlements.
+
+#include "wizard/frame/ParamPage.h"
+
+class TfmCalculationStateReport : public TParamPage {
+    Q_OBJECT
+public:
+    explicit TfmCalculationStateReport(QWidget *Parent = nullptr);
+    void Next() override;
+};

@@ -1,0 +1,20 @@
+#include "wizard/frame/fmuFinalMessage.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfmFinalMessage::TfmFinalMessage(QWidget *Parent) : TParamPage(Parent)
+{
+    auto *text = new QLabel(QStringLiteral("Все шаги мастера успешно выполнены.\n\n"
+                                           "Нажмите \"Далее\", чтобы вернуться в начало."),
+                            this);
+    text->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addStretch(1);
+}
+
+void TfmFinalMessage::Next()
+{
+    SetNextPageFromGraph();
+}

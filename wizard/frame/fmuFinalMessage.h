@@ -1,0 +1,11 @@
+#pragma once
+// "Завершение": every step is done; "Далее" returns to the start.
+
+#include "wizard/frame/ParamPage.h"
+
+class TfmFinalMessage : public TParamPage {
+    Q_OBJECT
+public:
+    explicit TfmFinalMessage(QWidget *Parent = nullptr);
+    void Next() override;
+};

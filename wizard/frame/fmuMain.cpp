@@ -1,0 +1,283 @@
+#include "wizard/frame/fmuMain.h"
+
+#include "common/VersionInfo.h"
+#include "common/ui/MessageBoxes.h"
+#include "wizard/frame/PageClasses.h"
+#include "wizard/frame/PageSlots.h"
+#include "wizard/frame/ParamPage.h"
+#include "wizard/frame/WizardErrors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStyle>
+#include <QVBoxLayout>
+
+QString WizardTitle(bool X5Mode)
+{
+    const int bits = int(sizeof(void *) * 8);
+    QString title = QStringLiteral("Enrolla ") + GetFileVersionInfoStr()
+                    + QStringLiteral(" (%1-bit)").arg(bits);
+    if (X5Mode)
+        title += QStringLiteral(" [X5]");
+    return title;
+}
+
+bool X5ModeFileExists(const QString &ProgramDir)
+{
+    return QFileInfo(QDir(ProgramDir).filePath(QStringLiteral("X5.ini"))).isFile();
+}
+
+TfmMain::TfmMain(const TWizardOptions &Options, QWidget *Parent) : QWidget(Parent)
+{
+    TController &c = Controller();
+    c.Reset();
+    if (Options.DriverFactory)
+        c.SetDriverFactory(Options.DriverFactory);
+    const QString programDir =
+        Options.ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() : Options.ProgramDir;
+    c.X5Mode = X5ModeFileExists(programDir);
+    setWindowTitle(WizardTitle(c.X5Mode));
+
+    pnlTop = new QLabel(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    QFont titleFont = pnlTop->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
+    titleFont.setBold(true);
+    pnlTop->setFont(titleFont);
+    pnlTop->setAutoFillBackground(true);
+    QPalette titlePalette = pnlTop->palette();
+    titlePalette.setColor(QPalette::Window, palette().color(QPalette::Base));
+    pnlTop->setPalette(titlePalette);
+    pnlTop->setContentsMargins(16, 12, 16, 12);
+    pnlTop->setMinimumHeight(52);
+
+    pnlSite = new QWidget(this);
+    pnlSite->setObjectName(QStringLiteral("pnlSite"));
+    FSiteLayout = new QStackedLayout(pnlSite);
+    FSiteLayout->setContentsMargins(16, 12, 16, 12);
+
+    btnPrev = new QPushButton(QStringLiteral("< Назад"), this);
+    btnNext = new QPushButton(QStringLiteral("Далее >"), this);
+    btnHome = new QPushButton(this);
+    btnMenu = new QPushButton(this);
+    btnPrev->setObjectName(QStringLiteral("btnPrev"));
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnHome->setObjectName(QStringLiteral("btnHome"));
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    btnNext->setDefault(true);
+    btnHome->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    btnMenu->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    for (QPushButton *b : {btnPrev, btnNext})
+        b->setMinimumWidth(100);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    auto *topLine = new QFrame(this);
+    topLine->setFrameShape(QFrame::HLine);
+    topLine->setFrameShadow(QFrame::Sunken);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 8, 12, 12);
+    buttons->addWidget(btnHome);
+    buttons->addWidget(btnMenu);
+    buttons->addStretch(1);
+    buttons->addWidget(btnPrev);
+    buttons->addWidget(btnNext);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(pnlTop);
+    root->addWidget(topLine);
+    root->addWidget(pnlSite, 1);
+    root->addWidget(line);
+    root->addLayout(buttons);
+
+    connect(btnNext, &QPushButton::clicked, this, [this] { btnNextClick(); });
+    connect(btnPrev, &QPushButton::clicked, this, [this] { btnPrevClick(); });
+    connect(btnHome, &QPushButton::clicked, this, [this] { btnHomeClick(); });
+    connect(btnMenu, &QPushButton::clicked, this, [this] { btnMenuClick(); });
+    // Enter acts on the default button, as in a dialog.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this] { Next(); });
+
+    c.AttachWindow(this);
+    CreatePages();
+    c.CurrentPage = FPages->Items(0);
+    resize(qMax(width(), 720), qMax(height(), 520));
+}
+
+TfmMain::~TfmMain()
+{
+    TController &c = Controller();
+    // Pages stop their background work before the driver object goes.
+    if (!FClosed)
+        FPages->CloseEvent();
+    c.FreeDriver();
+    c.CurrentPage = nullptr;
+    FPages.reset();
+    c.DetachWindow(this);
+}
+
+void TfmMain::CreatePages()
+{
+    FPages = std::make_unique<TParamPages>();
+    for (const TPageSlot &slot : WizardPageSlots()) {
+        if (!slot.Make) {
+            FPages->AddEmptySlot();
+            continue;
+        }
+        TParamPage *page = slot.Make(pnlSite);
+        page->SetCaption(QString::fromUtf8(slot.Caption));
+        page->setWindowFlags(Qt::Widget);
+        page->SetOwner(FPages.get());
+        FSiteLayout->addWidget(page);
+    }
+}
+
+QString TfmMain::TitleText() const
+{
+    return pnlTop->text();
+}
+
+void TfmMain::ShowPage(int Index)
+{
+    EnableNext(true);
+    EnablePrev(true);
+    EnableHome(true);
+    EnableSettings(true);
+    TParamPage *page = FPages->Items(Index);
+    if (page && Index != FIndex) {
+        FSiteLayout->setCurrentWidget(page);
+        pnlTop->setText(page->Caption());
+        FIndex = Index;
+        // The page's "shown" work runs here, on the wizard's own page switch only.
+        RunWizardStep([page] { page->Shown(); });
+    }
+    if (page)
+        EnablePrev(Index != 0);
+}
+
+void TfmMain::btnNextClick()
+{
+    TController &c = Controller();
+    TParamPage *old = c.CurrentPage;
+    if (old && !RunWizardStep([old] { old->Next(); }))
+        return;
+    int index = FPages->PageIndexByClass(c.NextPageClass);
+    if (index < 0)
+        index = 0;
+    TParamPage *page = FPages->Items(index);
+    c.CurrentPage = page;
+    if (page && page != old)
+        page->PrevPage = old;
+    ShowPage(index);
+}
+
+void TfmMain::btnPrevClick()
+{
+    TController &c = Controller();
+    TParamPage *current = c.CurrentPage;
+    if (current && !RunWizardStep([current] { current->Prev(); }))
+        return;
+    int index = current ? FPages->IndexOf(current->PrevPage) : -1;
+    if (index < 0)
+        index = 0;
+    c.CurrentPage = FPages->Items(index);
+    ShowPage(index);
+}
+
+void TfmMain::btnHomeClick()
+{
+    TController &c = Controller();
+    if (TParamPage *current = c.CurrentPage)
+        RunWizardStep([current] { current->Home(); });
+    c.NextPageClass = QString::fromLatin1(PageClass::SelectWorkType);
+    ShowPage(0);
+    c.CurrentPage = FPages->Items(0);
+}
+
+void TfmMain::btnMenuClick()
+{
+    TZelmar *driver = Controller().DriverOrNull();
+    if (!driver)
+        return;
+    driver->Disconnect();
+    const int rc = driver->ShowProperties();
+    if (rc < 0)
+        ShowErrorBox(QStringLiteral("Ошибка ") + QString::number(rc) + QStringLiteral(", ")
+                     + driver->ResultCodeDescription());
+}
+
+void TfmMain::Next()
+{
+    if (btnNext->isEnabled())
+        btnNextClick();
+}
+
+void TfmMain::Prev()
+{
+    if (btnPrev->isEnabled())
+        btnPrevClick();
+}
+
+void TfmMain::Home()
+{
+    btnHomeClick();
+}
+
+void TfmMain::EnableNext(bool Value)
+{
+    if (btnNext->isEnabled() != Value)
+        btnNext->setEnabled(Value);
+}
+
+void TfmMain::EnablePrev(bool Value)
+{
+    if (btnPrev->isEnabled() != Value)
+        btnPrev->setEnabled(Value);
+}
+
+void TfmMain::EnableHome(bool Value)
+{
+    btnHome->setEnabled(Value);
+}
+
+void TfmMain::EnableSettings(bool Value)
+{
+    btnMenu->setEnabled(Value);
+}
+
+TParamPage *TfmMain::FindPageByClass(const QString &ClassName) const
+{
+    return FPages->PageByClass(ClassName);
+}
+
+void TfmMain::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (FFirstShown)
+        return;
+    FFirstShown = true;
+    Controller().NextPageClass = QString::fromLatin1(PageClass::SelectWorkType);
+    ShowPage(0);
+}
+
+void TfmMain::closeEvent(QCloseEvent *Event)
+{
+    FPages->CloseEvent();
+    FClosed = true;
+    QWidget::closeEvent(Event);
+}
