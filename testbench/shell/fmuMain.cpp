@@ -374,6 +374,9 @@ void TfmMain::PagesChanged(bool Value)
         edtResult->setText(QStringLiteral("(%1) %2").arg(driver->ResultCode()).arg(driver->ResultCodeDescription()));
         edtTime->setText(QString::number(elapsed) + u' ' + GetRes("мс"));
         edtOperator->setText(QString::number(driver->OperatorNumber()));
+        // Long frames are read from their start.
+        for (QLineEdit *field : {edtTxData, edtRxData, edtResult})
+            field->setCursorPosition(0);
         UpdateCaption();
     } catch (...) {
         // The panel only reports; a failure to fill it must not disturb the operation.
