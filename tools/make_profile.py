@@ -110,13 +110,21 @@ params = [
     (34, 'CapEJournal', False), (35, 'CapCutterPresent', True), (36, 'DefaultTaxPassword', 0),
     (37, 'DefaultSysPassword', 30), (38, 'LongRnmDigitCount', 20), (39, 'LongSerialDigitCount', 20),
     (40, 'CapTaxPasswordLock', False), (41, 'CapInnLeadingZeros', True), (42, 'CapRnmLeadingZeros', True),
-    (43, 'CapFiscalPrinter', True), (44, 'CapAltProtocol', False), (45, 'CapWrapStrings', True),
-    (46, 'CapWrapText', True), (47, 'CapWrapPrintString', True), (48, 'CapWrapFonts', True),
+    (43, 'CapFiscalPrinter', True), (44, 'CapAltProtocol', False), (45, 'CapWrapNonFiscalString', True),
+    (46, 'CapWrapWithFontNonFiscapString', True), (47, 'CapWrapFiscalString', True),
+    (48, 'CapWrapWithFontFiscalString', True),
     (49, 'CapChiefCashier', False), (50, 'CapLastPrintResult', True), (51, 'CapLoadBlockGraphics', True),
     (52, 'CapErrorDescription', True), (53, 'MaxCmdLength', 250), (54, 'CapPrintFlagsGraphics', True),
     (55, 'MaxLineWidth', 0), (56, 'CapWideLoadLineData', True), (57, 'CapSKNO', False), (58, 'CapFontMetrics', True),
-    (71, 'CapFN', True), (72, 'FNTableNumber', 18), (73, 'OFDTableNumber', 19), (75, 'AutomatTableNumber', 24),
+    (71, 'CapFN', True), (72, 'FSTableNumber', 18), (73, 'OFDTableNumber', 19), (75, 'AutomatTableNumber', 24),
 ]
+
+# The printer's fonts on 576-dot paper: characters per line = printWidth div charWidth.
+# Fonts 1 and 2 agree with model parameters 24 and 25 (Font1Width, Font2Width).
+fonts = [
+    (1, 12, 24), (2, 24, 45), (3, 9, 17), (4, 16, 24), (5, 12, 20), (6, 18, 24), (7, 8, 16),
+]
+print_width = 576
 
 profile = {
     'name': 'tarvel-f',
@@ -128,6 +136,7 @@ profile = {
         'codePage': 2, 'codePageText': 'Русский',
     },
     'modelParams': [{'number': n, 'name': nm, 'value': v} for n, nm, v in params],
+    'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],
     'tables': [{'number': k + 1, 'name': nm, 'rows': rows, 'fields': fields}
                for k, (nm, rows, fields) in enumerate(tables)],
 }

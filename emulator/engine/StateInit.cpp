@@ -2,6 +2,7 @@
 
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -9,6 +10,7 @@ namespace emu {
 void ensureRegisterSchema(Store &store)
 {
     // Areas with tables of their own add their schema here.
+    ensureTagSchema(store);
     (void)store;
 }
 

@@ -11,6 +11,9 @@ Handler handlerFor(zelmar::MethodId id)
         const HandlerTable tables[] = {
             statusHandlers(),
             tableHandlers(),
+            textPrintHandlers(),
+            tagHandlers(),
+            rawFrameHandlers(),
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)

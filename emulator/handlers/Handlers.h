@@ -6,4 +6,7 @@
 namespace emu {
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
+HandlerTable textPrintHandlers();
+HandlerTable tagHandlers();
+HandlerTable rawFrameHandlers();
 } // namespace emu

@@ -1,6 +1,7 @@
 // Status queries: the register's mode, flags, identity and model parameters.
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/ModelParams.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/handlers/Handlers.h"
@@ -114,13 +115,14 @@ int readSerialNumber(Call &c)
     return 0;
 }
 
-// A model parameter's value by number; unknown numbers are not supported by the model.
+// A model parameter's value by number (the state may override it, see ModelParams.h);
+// unknown numbers are not supported by the model.
 int readModelParamValue(Call &c)
 {
-    const ModelParam *p = c.profile.param(c.inInt(PropId::ModelParamNumber));
-    if (!p)
+    const std::optional<QVariant> value = modelParamValue(c.store, c.profile, c.inInt(PropId::ModelParamNumber));
+    if (!value)
         return kResultNoSuchModelParam;
-    c.out(PropId::ModelParamValue, p->value);
+    c.out(PropId::ModelParamValue, *value);
     return 0;
 }
 

@@ -117,9 +117,36 @@ Store::~Store()
         sqlite3_close(m_db);
 }
 
-bool Store::begin() { return execute("BEGIN IMMEDIATE"); }
-bool Store::commit() { return execute("COMMIT"); }
-void Store::rollback() { execute("ROLLBACK"); }
+// A begin() inside an open transaction opens a savepoint, so a command that runs another
+// command (a raw frame carried by ExchangeBytes) gives the inner one its own commit or rollback.
+bool Store::begin()
+{
+    if (!execute(m_depth > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE"))
+        return false;
+    ++m_depth;
+    return true;
+}
+
+bool Store::commit()
+{
+    if (!execute(m_depth > 1 ? "RELEASE nested" : "COMMIT"))
+        return false;
+    if (m_depth > 0)
+        --m_depth;
+    return true;
+}
+
+void Store::rollback()
+{
+    if (m_depth > 1) {
+        execute("ROLLBACK TO nested");
+        execute("RELEASE nested");
+    } else {
+        execute("ROLLBACK");
+    }
+    if (m_depth > 0)
+        --m_depth;
+}
 
 bool Store::execute(const char *sql)
 {

@@ -44,6 +44,7 @@ public:
     ~Store();
 
     // Transactions: one per command. begin() waits while another process holds the file.
+    // Nested begin()/commit()/rollback() work on a savepoint of the open transaction.
     bool begin();
     bool commit();
     void rollback();
@@ -73,6 +74,7 @@ private:
     Store() = default;
     sqlite3 *m_db = nullptr;
     QString m_path;
+    int m_depth = 0; // open transaction (1) and savepoints within it
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
 };
 

@@ -1,0 +1,93 @@
+// Raw frames: ExchangeBytes carries the body of one request frame, which the register handles
+// like any other command (in a transaction of its own), and returns the answer body.
+//
+// BinaryConversion 1: TransferBytes is hexadecimal text (pairs of digits, blanks between
+// pairs allowed) both ways; otherwise it holds one character per byte.
+#include "driver/protocol/Message.h"
+#include "driver/protocol/Wire.h"
+#include "emulator/engine/Engine.h"
+#include "emulator/handlers/Handlers.h"
+
+#include <optional>
+
+namespace emu {
+
+using zelmar::MethodId;
+using zelmar::PropId;
+
+namespace {
+
+constexpr int kResultBadParameter = 0x33;
+constexpr int kHexConversion = 1;
+
+int hexDigit(QChar ch)
+{
+    const char16_t u = ch.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// Pairs of hexadecimal digits with optional blanks between pairs; nothing else.
+std::optional<QByteArray> fromHexText(const QString &text)
+{
+    QByteArray bytes;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= text.size())
+            return std::nullopt;
+        const int hi = hexDigit(text[i]);
+        const int lo = hexDigit(text[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes.append(static_cast<char>((hi << 4) | lo));
+        i += 2;
+    }
+    return bytes;
+}
+
+QString toHexText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+}
+
+uint16_t commandOf(const QByteArray &body)
+{
+    if (body.size() < 2)
+        return zelmar::protocol::kUnknownCommand;
+    return static_cast<uint16_t>(static_cast<uint8_t>(body[0]) | (static_cast<uint8_t>(body[1]) << 8));
+}
+
+int exchangeBytes(Call &c)
+{
+    const bool hex = c.inInt(PropId::BinaryConversion) == kHexConversion;
+    const QString transfer = c.inStr(PropId::TransferBytes);
+    std::optional<QByteArray> request = hex ? fromHexText(transfer) : std::optional(zelmar::protocol::toCp1251(transfer));
+    if (!request)
+        return kResultBadParameter;
+    // A raw frame that carries another raw frame is not unwrapped again: nesting would have no end.
+    const uint16_t command = commandOf(*request);
+    const QByteArray answer = command == zelmar::methodInfo(MethodId::ExchangeBytes).code
+        ? zelmar::protocol::encodeAnswer(command, zelmar::protocol::kResultNotSupported)
+        : c.engine.handleBody(*request);
+    c.out(PropId::TransferBytes, hex ? toHexText(answer) : zelmar::protocol::fromCp1251(answer));
+    return 0;
+}
+
+constexpr HandlerEntry kEntries[] = {
+    {MethodId::ExchangeBytes, &exchangeBytes},
+};
+
+} // namespace
+
+HandlerTable rawFrameHandlers() { return makeHandlerTable(kEntries); }
+
+} // namespace emu
