@@ -16,6 +16,10 @@ TTaskState::TTaskState()
 void TTaskState::Start(int ItemCount)
 {
     Guard g(FLock);
+    if (FCancelRequest.load()) {
+        FItemCount = ItemCount;
+        return;
+    }
     FDataSize = 0;
     FDataSpeed = 0;
     FErrorCount = 0;
@@ -33,7 +37,7 @@ void TTaskState::Start(int ItemCount)
 
 void TTaskState::CheckStopFlag() const
 {
-    if (FStopFlag.load())
+    if (StopFlag())
         throw EAbort(kCancelledText);
 }
 
@@ -73,6 +77,7 @@ void TTaskState::UserCancel()
 void TTaskState::Reset()
 {
     FStopFlag.store(false);
+    FCancelRequest.store(false);
 }
 
 void TTaskState::StepProgress(int Count)

@@ -21,7 +21,8 @@ public:
     // Holds the record's lock for several updates; the lock may be taken again inside.
     std::unique_lock<std::recursive_mutex> Batch() { return std::unique_lock<std::recursive_mutex>(FLock); }
 
-    // Begins a run of ItemCount steps.
+    // Begins a run of ItemCount steps. A run whose cancel was requested before it began keeps
+    // the marks of that cancel (and its stop flag) and only takes the item count.
     void Start(int ItemCount);
     // Raises the silent abort "Операция отменена" once a stop was requested.
     void CheckStopFlag() const;
@@ -31,10 +32,12 @@ public:
     // Ends the run as failed with "Ошибка"; the error text goes to the failed info.
     void Fail(const QString &ErrorText);
     void UserCancel();
-    // Clears the stop flag.
+    // Clears the stop flag and a pending cancel request.
     void Reset();
-    // Raises the stop flag alone (the task is being freed or replaced).
-    void RaiseStopFlag() { FStopFlag.store(true); }
+    // Asks the current run to stop at its next CheckStopFlag, whatever the record says; holds
+    // until ClearCancelRequest (the task's owner does both).
+    void RequestCancel() { FCancelRequest.store(true); }
+    void ClearCancelRequest() { FCancelRequest.store(false); }
 
     void StepProgress(int Count);
     void UpdateItemNumber(int Value);
@@ -52,7 +55,7 @@ public:
     void SetText(const QString &Text) { FText.SetValue(Text); }
 
     int DataSize() const;
-    bool StopFlag() const { return FStopFlag.load(); }
+    bool StopFlag() const { return FStopFlag.load() || FCancelRequest.load(); }
     bool Completed() const;
     int ItemNumber() const;
     int ItemCount() const;
@@ -74,6 +77,7 @@ private:
     TThreadString FText;
     int FDataSize = 0;
     std::atomic<bool> FStopFlag{false};
+    std::atomic<bool> FCancelRequest{false};
     bool FCompleted = false;
     int FItemNumber = 0;
     int FItemCount = 0;

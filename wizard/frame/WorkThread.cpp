@@ -7,16 +7,17 @@ TWorkThread::TWorkThread(QObject *Owner) : FOwner(Owner) {}
 
 TWorkThread::~TWorkThread()
 {
-    FState.RaiseStopFlag();
+    FState.RequestCancel();
     FThread.reset(); // joins; the completion is dropped
 }
 
 void TWorkThread::Execute()
 {
     if (FThread) {
-        FState.RaiseStopFlag();
+        FState.RequestCancel();
         FThread.reset();
     }
+    FState.ClearCancelRequest();
     FStarted.store(false);
     FThread = TNotifyThread::CreateThread(
         [this](TNotifyThread &) {
@@ -61,6 +62,7 @@ void TWorkThread::Stop()
         auto batch = FState.Batch();
         FState.Stop(QStringLiteral("Операция прервана"), false);
         MarkCancel();
+        FState.RequestCancel();
     }
     if (FThread)
         FThread->Terminate();
