@@ -1,0 +1,290 @@
+// The network search: registers announcing themselves on UDP, heard by the listener and listed
+// on the TCP page.
+#include "WizardFixture.h"
+
+#include "wizard/frame/PageClasses.h"
+#include "wizard/frame/fmuMain.h"
+#include "wizard/search/TCPDeviceSearch.h"
+#include "wizard/search/fmuSearchDevice.h"
+#include "wizard/search/fmuSelectPortType.h"
+#include "wizard/search/fmuTCPParams.h"
+
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUdpSocket>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+void Announce(quint16 Port, const QByteArray &Datagram)
+{
+    QUdpSocket socket;
+    socket.writeDatagram(Datagram, QHostAddress::LocalHost, Port);
+}
+
+QByteArray AnnouncementOf(const QString &Serial, int TcpPort = 7778)
+{
+    return QStringLiteral("SN=%1;IP=127.0.0.1; port=%2").arg(Serial).arg(TcpPort).toLatin1();
+}
+
+class UdpListener : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Search = std::make_unique<TTCPDeviceSearch>(0);
+        Search->SetOnFound([this](const TTCPSearchItem &Item) {
+            Found.push_back(Item.FSerial);
+            EXPECT_FALSE(Stopped) << "callback after Stop";
+        });
+    }
+    std::unique_ptr<TTCPDeviceSearch> Search;
+    std::vector<QString> Found;
+    bool Stopped = false;
+};
+
+TEST_F(UdpListener, EachRegisterIsReportedOncePerRun)
+{
+    TWatchdog watchdog("listener");
+    ASSERT_TRUE(Search->Start());
+    const quint16 port = Search->ListenPort();
+    ASSERT_NE(port, 0);
+    for (int i = 0; i < 5; ++i)
+        Announce(port, AnnouncementOf(QStringLiteral("0000000000014027")));
+    Announce(port, AnnouncementOf(QStringLiteral("0000000000099999"), 7000));
+    ASSERT_TRUE(WaitUntil([&] { return Found.size() == 2; }));
+    for (int i = 0; i < 3; ++i)
+        Announce(port, AnnouncementOf(QStringLiteral("0000000000014027")));
+    Announce(port, AnnouncementOf(QStringLiteral("0000000000099999")));
+    // One more register after the repeats: once it is in, the repeats have been handled.
+    Announce(port, AnnouncementOf(QStringLiteral("3")));
+    ASSERT_TRUE(WaitUntil([&] { return Found.size() >= 3; }));
+    ASSERT_EQ(Found.size(), 3u);
+    EXPECT_EQ(Search->Items().Count(), 3);
+    const TTCPSearchItem *item = Search->Items().FindBySerial(QStringLiteral("0000000000099999"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->FIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(item->FPort, 7000);
+
+    // Stop forgets them; a new run reports them again.
+    Search->Stop();
+    EXPECT_FALSE(Search->Active());
+    EXPECT_EQ(Search->Items().Count(), 0);
+    ASSERT_TRUE(Search->Start());
+    Announce(Search->ListenPort(), AnnouncementOf(QStringLiteral("0000000000014027")));
+    ASSERT_TRUE(WaitUntil([&] { return Found.size() == 4; }));
+    EXPECT_EQ(Found.back(), QStringLiteral("0000000000014027"));
+}
+
+TEST_F(UdpListener, BadAndOversizedDatagramsAreDropped)
+{
+    TWatchdog watchdog("listener");
+    ASSERT_TRUE(Search->Start());
+    const quint16 port = Search->ListenPort();
+    QByteArray big = AnnouncementOf(QStringLiteral("big"));
+    big += QByteArray(3000, ' ');
+    Announce(port, big);
+    Announce(port, "SN=1;IP=2;port");
+    Announce(port, "hello");
+    Announce(port, AnnouncementOf(QStringLiteral("good")));
+    ASSERT_TRUE(WaitUntil([&] { return !Found.empty(); }));
+    EXPECT_EQ(Found, std::vector<QString>{QStringLiteral("good")});
+}
+
+TEST_F(UdpListener, AtMost256RegistersAreListed)
+{
+    TWatchdog watchdog("listener flood", std::chrono::seconds(120));
+    ASSERT_TRUE(Search->Start());
+    const quint16 port = Search->ListenPort();
+    QUdpSocket socket;
+    for (int i = 0; i < 10000; ++i) {
+        socket.writeDatagram(AnnouncementOf(QString::number(i)), QHostAddress::LocalHost, port);
+        if (i % 50 == 49) {
+            QThread::msleep(1); // leave the receiver room: a full socket buffer drops datagrams
+            QCoreApplication::processEvents();
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Found.size() >= size_t(kMaxListedDevices); }));
+    for (int i = 0; i < 20; ++i)
+        Announce(port, AnnouncementOf(QStringLiteral("late%1").arg(i)));
+    QThread::msleep(100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Found.size(), size_t(kMaxListedDevices));
+    EXPECT_EQ(Search->Items().Count(), kMaxListedDevices);
+}
+
+TEST_F(UdpListener, StopAndDestroyWhileDatagramsAreInFlight)
+{
+    TWatchdog watchdog("stop under a flood");
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(Search->Start());
+        const quint16 port = Search->ListenPort();
+        std::atomic<bool> sending{true};
+        std::thread sender([&] {
+            QUdpSocket socket;
+            for (int i = 0; sending.load(); ++i)
+                socket.writeDatagram(AnnouncementOf(QStringLiteral("%1-%2").arg(round).arg(i % 300)),
+                                     QHostAddress::LocalHost, port);
+        });
+        WaitUntil([&] { return !Found.empty(); }, 2000);
+        QThread::msleep(5); // more datagrams queue up for this thread meanwhile
+        Search->Stop();
+        Stopped = true;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Search->Items().Count(), 0);
+        if (round % 2) {
+            Search.reset(); // destroyed with deliveries still queued
+            QCoreApplication::processEvents();
+            Search = std::make_unique<TTCPDeviceSearch>(0);
+            Search->SetOnFound([this](const TTCPSearchItem &) { EXPECT_FALSE(Stopped) << "callback after Stop"; });
+        }
+        sending = false;
+        sender.join();
+        Stopped = false;
+        Found.clear();
+        Search->SetOnFound([this](const TTCPSearchItem &Item) {
+            Found.push_back(Item.FSerial);
+            EXPECT_FALSE(Stopped) << "callback after Stop";
+        });
+    }
+}
+
+// The TCP page within the wizard.
+class TcpPage : public WizardTest {
+protected:
+    void SetUp() override
+    {
+        WizardTest::SetUp();
+        TWizardOptions options;
+        options.ProgramDir = FProgramDir.path();
+        options.DriverFactory = DriverFactory();
+        Window = std::make_unique<TfmMain>(options);
+        Page = qobject_cast<TfmTCPParams *>(Window->FindPageByClass(QString::fromLatin1(PageClass::TCPParams)));
+        ASSERT_NE(Page, nullptr);
+        Page->SetAnnouncementPort(0);
+        if (auto *serial = qobject_cast<TfmSearchDevice *>(
+                Window->FindPageByClass(QString::fromLatin1(PageClass::SearchDevice))))
+            serial->SetPortSource([] { return QList<TSystemPortInfo>(); });
+        Window->show();
+    }
+    void TearDown() override
+    {
+        Window.reset();
+        WizardTest::TearDown();
+    }
+    void GoToTcpPage()
+    {
+        QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+        auto *portType =
+            qobject_cast<TfmSelectPortType *>(Window->FindPageByClass(QString::fromLatin1(PageClass::SelectPortType)));
+        portType->lbPortType->setCurrentRow(1);
+        QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+        ASSERT_EQ(Window->PageIndex(), 19);
+        ASSERT_TRUE(Page->Search().Active());
+    }
+
+    QTemporaryDir FProgramDir;
+    std::unique_ptr<TfmMain> Window;
+    TfmTCPParams *Page = nullptr;
+};
+
+TEST_F(TcpPage, ARegisterAnnouncingItselfIsListedOnceAndAgainOnTheNextVisit)
+{
+    TWatchdog watchdog("tcp page");
+    GoToTcpPage();
+    EXPECT_EQ(Page->edtIP->text(), Controller().Driver().ComputerName());
+    EXPECT_EQ(Page->edtPort->text(), QString::number(Controller().Driver().TCPPort()));
+    EXPECT_FALSE(Window->btnNext->isEnabled());
+    const QByteArray datagram = "SN=0000000000014027;IP=192.168.1.10; port=7778";
+    for (int i = 0; i < 5; ++i) {
+        Announce(Page->Search().ListenPort(), datagram);
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() == 1 && Page->Search().Items().Count() == 1; }));
+    QTreeWidgetItem *row = Page->lvDevices->topLevelItem(0);
+    EXPECT_EQ(row->text(0), QStringLiteral("0000000000014027"));
+    EXPECT_EQ(row->text(1), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(row->text(2), QStringLiteral("7778"));
+    EXPECT_EQ(Page->lvDevices->topLevelItemCount(), 1);
+
+    // Clicking the row copies its address and port.
+    Page->edtIP->clear();
+    Page->edtPort->clear();
+    const QRect rect = Page->lvDevices->visualItemRect(row);
+    QTest::mouseClick(Page->lvDevices->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(Page->edtIP->text(), QStringLiteral("192.168.1.10"));
+    EXPECT_EQ(Page->edtPort->text(), QStringLiteral("7778"));
+
+    // Back: the listener stops and forgets; the row keeps working data of its own.
+    QTest::mouseClick(Window->btnPrev, Qt::LeftButton);
+    EXPECT_EQ(Window->PageIndex(), 18);
+    EXPECT_FALSE(Page->Search().Active());
+    qobject_cast<TfmSelectPortType *>(Window->FindPageByClass(QString::fromLatin1(PageClass::SelectPortType)))
+        ->lbPortType->setCurrentRow(1);
+    QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+    ASSERT_EQ(Window->PageIndex(), 19);
+    EXPECT_EQ(Page->lvDevices->topLevelItemCount(), 0);
+    Announce(Page->Search().ListenPort(), datagram);
+    ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() == 1; }));
+
+    // Home stops the listener too.
+    QTest::mouseClick(Window->btnHome, Qt::LeftButton);
+    EXPECT_FALSE(Page->Search().Active());
+}
+
+TEST_F(TcpPage, AFailedCheckKeepsNextDisabled)
+{
+    TWatchdog watchdog("tcp check");
+    GoToTcpPage();
+    // Nothing listens on this port.
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    Page->edtIP->setText(QStringLiteral("127.0.0.1"));
+    Page->edtPort->setText(QString::number(probe.localPort()));
+    QTest::mouseClick(Page->btnCheck, Qt::LeftButton);
+    EXPECT_EQ(Page->lblInfo->text(), QStringLiteral("Нет связи с устройством"));
+    EXPECT_FALSE(Window->btnNext->isEnabled());
+    EXPECT_EQ(Controller().Driver().ConnectionType(), 6);
+    EXPECT_FALSE(Controller().Driver().UseIPAddress());
+    EXPECT_EQ(Controller().Driver().TCPConnectionTimeout(), 2000);
+    EXPECT_FALSE(Controller().Driver().isConnectionOpen());
+    // A port that is no port number is an error shown to the user.
+    Page->edtPort->setText(QStringLiteral("70000"));
+    QTest::mouseClick(Page->btnCheck, Qt::LeftButton);
+    ASSERT_FALSE(Messages.empty());
+    EXPECT_EQ(Messages.back().Kind, TMessageKind::Error);
+    EXPECT_FALSE(Window->btnNext->isEnabled());
+}
+
+TEST_F(TcpPage, ClosingWhileRegistersAnnounceEndsCleanly)
+{
+    TWatchdog watchdog("close under a flood");
+    GoToTcpPage();
+    const quint16 port = Page->Search().ListenPort();
+    std::atomic<bool> sending{true};
+    std::thread sender([&] {
+        QUdpSocket socket;
+        for (int i = 0; sending.load(); ++i)
+            socket.writeDatagram(AnnouncementOf(QString::number(i % 500)), QHostAddress::LocalHost, port);
+    });
+    ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() > 0; }));
+    Window->close();
+    EXPECT_FALSE(Page->Search().Active());
+    const int rows = Page->lvDevices->topLevelItemCount();
+    QThread::msleep(20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Page->lvDevices->topLevelItemCount(), rows);
+    Window.reset();
+    QCoreApplication::processEvents();
+    sending = false;
+    sender.join();
+}
+
+} // namespace
