@@ -88,6 +88,11 @@ QString StrToHex(const QString &Bytes)
     return BytesToHex(StringToCp1251(Bytes));
 }
 
+QString StrToHex(const QByteArray &Bytes)
+{
+    return BytesToHex(Bytes);
+}
+
 QString HexToStr(const QString &Text)
 {
     return Cp1251ToString(HexToBytes(Text));

@@ -13,6 +13,8 @@
 // Each byte as two upper-case hexadecimal digits, single blanks between bytes, none at the end
 // ("01 A2 FF").
 QString StrToHex(const QString &Bytes);
+// The same for a byte array (so a QByteArray is never read as UTF-8 text on the way).
+QString StrToHex(const QByteArray &Bytes);
 // The inverse, tolerant of spacing: "01 A2 FF", "01A2FF" and "1 A2 F" each give 3 bytes. The
 // first token that is not hexadecimal ends the conversion; the bytes decoded so far are the
 // result (no error).

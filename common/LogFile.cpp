@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -216,37 +219,46 @@ void TLogFile::Write(const char *Tag, const QString &Text)
                                     QString::fromLatin1(Tag), Text);
     QByteArray bytes = StringToCp1251(line);
     bytes.append("\r\n", 2);
-    if (FFile->write(bytes) != bytes.size()) {
-        CloseLocked(); // try again from a fresh open on the next line
-        return;
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(FFile, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            CloseLocked(); // try again from a fresh open on the next line
+            return;
+        }
+        p += n;
+        left -= n;
     }
-    FFile->flush();
-    if (FMaxFileSize > 0 && FFile->size() > static_cast<qint64>(FMaxFileSize) * kMegabyte)
-        RollOverLocked();
+    if (FMaxFileSize > 0) {
+        struct stat st {};
+        if (::fstat(FFile, &st) == 0 && static_cast<qint64>(st.st_size) > static_cast<qint64>(FMaxFileSize) * kMegabyte)
+            RollOverLocked();
+    }
 }
 
 bool TLogFile::OpenLocked()
 {
-    if (FFile)
+    if (FFile >= 0)
         return true;
     if (FFileName.isEmpty())
         return false;
-    const QFileInfo info(FFileName);
-    QDir().mkpath(info.absolutePath());
-    auto file = std::make_unique<QFile>(FFileName);
-    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    // Read and write, created when missing, every write at the end; other processes may read.
+    const int fd = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    if (!file->seek(file->size()))
-        return false;
-    FFile = std::move(file);
+    FFile = fd;
     return true;
 }
 
 void TLogFile::CloseLocked()
 {
-    if (FFile) {
-        FFile->close();
-        FFile.reset();
+    if (FFile >= 0) {
+        ::close(FFile);
+        FFile = -1;
     }
 }
 

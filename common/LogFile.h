@@ -25,8 +25,6 @@
 #include <memory>
 #include <mutex>
 
-class QFile;
-
 class TLogFile {
 public:
     TLogFile();
@@ -79,7 +77,7 @@ private:
     bool FEnabled = false;
     int FMaxFileSize = 0;
     int FMaxFileCount = 0;
-    std::unique_ptr<QFile> FFile;
+    int FFile = -1; // POSIX descriptor: no QObject, so any thread may open, write and close it
 };
 
 // The process-wide log, created on first use.

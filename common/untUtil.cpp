@@ -14,7 +14,11 @@ const char kHexDigits[] = "0123456789ABCDEF";
 
 QString StrToHex(const QString &Bytes, bool Spaced)
 {
-    const QByteArray bytes = StringToCp1251(Bytes);
+    return StrToHex(StringToCp1251(Bytes), Spaced);
+}
+
+QString StrToHex(const QByteArray &bytes, bool Spaced)
+{
     QString out;
     out.reserve(bytes.size() * 3);
     for (char c : bytes) {

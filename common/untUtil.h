@@ -15,6 +15,7 @@ using Currency = qint64;
 // Two upper-case digits per byte of the 8-bit text; with Spaced a blank follows every byte, the
 // last included ("01 A2 FF "), without it none ("01A2FF").
 QString StrToHex(const QString &Bytes, bool Spaced);
+QString StrToHex(const QByteArray &Bytes, bool Spaced);
 // BoolToYesNo(TestBit(Value, Bit)).
 QString GetBitStr(qint64 Value, int Bit);
 // Text, or the translated "не задан" when Text is empty.

@@ -25,6 +25,7 @@ TEST(BinUtils, StrToHexFormatsUpperCaseWithSingleBlanks)
     EXPECT_EQ(BytesToHex(QByteArray()), QString());
     EXPECT_EQ(BytesToHex(bytes({0x00})), QStringLiteral("00"));
     EXPECT_EQ(StrToHex(BytesToString(bytes({0x01, 0xA2, 0xFF}))), QStringLiteral("01 A2 FF"));
+    EXPECT_EQ(StrToHex(bytes({0x01, 0xA2, 0xFF})), QStringLiteral("01 A2 FF")); // bytes stay bytes
     // 8-bit text is code page 1251: 'А' is C0, 'я' is FF, 'Ё' is A8.
     EXPECT_EQ(StrToHex(QStringLiteral("AА яЁ")), QStringLiteral("41 C0 20 FF A8"));
 }

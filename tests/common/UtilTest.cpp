@@ -29,6 +29,7 @@ TEST(untUtil, StrToHexSpaced)
     EXPECT_EQ(StrToHex(data, true), QStringLiteral("01 C2 FF "));
     EXPECT_EQ(StrToHex(data, false), QStringLiteral("01C2FF"));
     EXPECT_EQ(StrToHex(QString(), true), QString());
+    EXPECT_EQ(StrToHex(QByteArray("\x01\xC2\xFF"), true), QStringLiteral("01 C2 FF "));
     EXPECT_EQ(StrToHex(data), QStringLiteral("01 C2 FF")); // BinUtils' form still there
 }
 
