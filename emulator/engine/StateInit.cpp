@@ -1,6 +1,8 @@
 #include "emulator/engine/StateInit.h"
 
+#include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/Profile.h"
+#include "emulator/engine/Registers.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
@@ -10,6 +12,8 @@ namespace emu {
 void ensureRegisterSchema(Store &store)
 {
     // Areas with tables of their own add their schema here.
+    fn::ensureSchema(store);
+    ensureRegisterTables(store);
     ensureTagSchema(store);
     (void)store;
 }
@@ -20,6 +24,7 @@ void initialiseRegisterState(Store &store, const Profile &profile)
     store.setValue(key::ecrMode, kModeShiftClosed);
     store.setValue(key::ecrAdvancedMode, 0);
     store.setValue(key::ecrFlags, defaultEcrFlags());
+    fn::initialise(store, profile);
 }
 
 } // namespace emu

@@ -11,6 +11,8 @@ Handler handlerFor(zelmar::MethodId id)
         const HandlerTable tables[] = {
             statusHandlers(),
             tableHandlers(),
+            fiscalStorageHandlers(),
+            deviceStateHandlers(),
             textPrintHandlers(),
             tagHandlers(),
             rawFrameHandlers(),

@@ -6,6 +6,8 @@
 namespace emu {
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
+HandlerTable fiscalStorageHandlers();
+HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();

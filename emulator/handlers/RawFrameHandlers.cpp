@@ -6,6 +6,7 @@
 #include "driver/protocol/Message.h"
 #include "driver/protocol/Wire.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/VendorCommands.h"
 #include "emulator/handlers/Handlers.h"
 
 #include <optional>
@@ -73,6 +74,13 @@ int exchangeBytes(Call &c)
     std::optional<QByteArray> request = hex ? fromHexText(transfer) : std::optional(zelmar::protocol::toCp1251(transfer));
     if (!request)
         return kResultBadParameter;
+    // Vendor sub-commands (FEh, sub-command, parameters) have answers of their own.
+    if (const std::optional<VendorAnswer> vendor = vendorCommand(c.store, c.profile, *request)) {
+        if (vendor->result != 0)
+            return vendor->result;
+        c.out(PropId::TransferBytes, hex ? toHexText(vendor->data) : zelmar::protocol::fromCp1251(vendor->data));
+        return 0;
+    }
     // A raw frame that carries another raw frame is not unwrapped again: nesting would have no end.
     const uint16_t command = commandOf(*request);
     const QByteArray answer = command == zelmar::methodInfo(MethodId::ExchangeBytes).code

@@ -1,6 +1,7 @@
 // Status queries: the register's mode, flags, identity and model parameters.
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/ModelParams.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/StatusState.h"
@@ -19,6 +20,7 @@ namespace {
 // The flag word, the mode and its sub-mode: the part both status queries share.
 void putModeAndFlags(Call &c)
 {
+    fn::refreshShiftMode(c.store);
     const int mode = int(c.store.intValue(key::ecrMode, kModeShiftClosed));
     const int advanced = int(c.store.intValue(key::ecrAdvancedMode, 0));
     const int flags = int(c.store.intValue(key::ecrFlags, defaultEcrFlags()));

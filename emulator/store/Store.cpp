@@ -127,8 +127,19 @@ bool Store::begin()
     return true;
 }
 
+// A statement stepped to a row and left there keeps its connection reading an old snapshot
+// after the transaction ends; the next BEGIN IMMEDIATE then fails once another connection has
+// written. Ending the outermost transaction therefore resets them all.
+void Store::resetStatements()
+{
+    for (auto &entry : m_statements)
+        entry.second->reset();
+}
+
 bool Store::commit()
 {
+    if (m_depth <= 1)
+        resetStatements();
     if (!execute(m_depth > 1 ? "RELEASE nested" : "COMMIT"))
         return false;
     if (m_depth > 0)
@@ -142,6 +153,7 @@ void Store::rollback()
         execute("ROLLBACK TO nested");
         execute("RELEASE nested");
     } else {
+        resetStatements();
         execute("ROLLBACK");
     }
     if (m_depth > 0)

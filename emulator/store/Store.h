@@ -74,6 +74,8 @@ private:
     Store() = default;
     sqlite3 *m_db = nullptr;
     QString m_path;
+    void resetStatements();
+
     int m_depth = 0; // open transaction (1) and savepoints within it
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
 };

@@ -1,0 +1,241 @@
+#pragma once
+// The register's fiscal storage (FN): its life, its open document, the shift, and the archive
+// of fiscal documents, kept in the register's state.
+//
+// Life: a new storage is set up (life state 1); the registration report opens the fiscal mode
+// (3); the closing report ends it (7, post-fiscal: the archive still goes to the OFD); when the
+// OFD has confirmed every document the archive is closed (15).
+//
+// A document is begun, may take tags (Tags.h) while it is open, and is then built into the
+// archive with the next number, its date and time, a fiscal sign and its TLV body. While one is
+// open the register's mode is "document open" (8) and key::openDocumentNumber holds the number
+// it will get; otherwise the mode follows the shift (2 open, 3 open for more than 24 hours,
+// 4 closed).
+//
+// Every operation returns 0 or the storage's result code.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace emu {
+class Store;
+struct Profile;
+
+namespace fn {
+
+// FNLifeState bits.
+enum LifeBit : int {
+    kLifeSetUp = 1 << 0,
+    kLifeFiscalOpened = 1 << 1,
+    kLifeFiscalClosed = 1 << 2,
+    kLifeArchiveClosed = 1 << 3,
+};
+constexpr int kLifeNew = kLifeSetUp;                                  // 1
+constexpr int kLifeFiscal = kLifeSetUp | kLifeFiscalOpened;           // 3
+constexpr int kLifePostFiscal = kLifeFiscal | kLifeFiscalClosed;      // 7
+constexpr int kLifeClosed = kLifePostFiscal | kLifeArchiveClosed;     // 15
+
+// Types of archived documents (FNFindDocument's DocumentType).
+enum DocType : int {
+    kDocRegistration = 1,
+    kDocOpenShift = 2,
+    kDocReceipt = 3,
+    kDocStrictForm = 4,
+    kDocCloseShift = 5,
+    kDocCloseFiscalMode = 6,
+    kDocOperatorConfirmation = 7,
+    kDocReregistration = 11,
+    kDocCalculationReport = 21,
+    kDocCorrectionReceipt = 31,
+    kDocCorrectionStrictForm = 41,
+};
+
+// Codes of the document being built (FNGetStatus's FNCurrentDocument).
+enum OpenDoc : int {
+    kOpenNone = 0,
+    kOpenRegistration = 1,
+    kOpenShiftOpening = 2,
+    kOpenReceipt = 4,
+    kOpenShiftClosing = 8,
+    kOpenFiscalModeClosing = 16,
+    kOpenStrictForm = 17,
+    kOpenReregistrationNewFn = 18,
+    kOpenReregistration = 19,
+    kOpenCorrectionReceipt = 20,
+    kOpenCorrectionStrictForm = 21,
+    kOpenCalculationReport = 23,
+};
+
+// FNWarningFlags bits.
+enum WarningBit : int {
+    kWarnReplaceUrgently = 1 << 0, // three days or less before the storage expires
+    kWarnResourceEnding = 1 << 1,  // thirty days or less before the storage expires
+    kWarnMemoryFull = 1 << 2,      // the archive is 99 % full
+    kWarnOfdTimeout = 1 << 3,      // a document has waited for the OFD longer than 30 days
+};
+
+// The storage's result codes used here.
+constexpr int kResultUnknownCommand = 0x01;
+constexpr int kResultOtherState = 0x02;   // wrong life state, open document or shift state
+constexpr int kResultArchiveFull = 0x06;
+constexpr int kResultBadDateTime = 0x07;  // the clock is behind the last document
+constexpr int kResultNoData = 0x08;
+constexpr int kResultBadParameters = 0x09;
+
+// The request code of FNResetState that returns a debug storage to its state out of the box.
+constexpr int kResetToNew = 0x16;
+
+// Fields of archived documents, by the name of the driver property that reports them.
+namespace field {
+inline const QString inn = QStringLiteral("INN");
+inline const QString innOfd = QStringLiteral("INNOFD");
+inline const QString rnm = QStringLiteral("KKTRegistrationNumber");
+inline const QString taxType = QStringLiteral("TaxType");
+inline const QString workMode = QStringLiteral("WorkMode");
+inline const QString workModeEx = QStringLiteral("WorkModeEx");
+inline const QString sessionNumber = QStringLiteral("SessionNumber");
+inline const QString receiptNumber = QStringLiteral("ReceiptNumber");
+inline const QString operationType = QStringLiteral("OperationType");
+inline const QString amount = QStringLiteral("Summ1");                      // Currency
+inline const QString reasonCode = QStringLiteral("RegistrationReasonCode");
+inline const QString reasonCodeEx = QStringLiteral("RegistrationReasonCodeEx"); // 32-bit pattern
+inline const QString documentCount = QStringLiteral("DocumentCount");
+inline const QString firstUnsent = QStringLiteral("Date2");                 // TDateTime, 0 when none
+} // namespace field
+
+struct Document {
+    quint32 number = 0;
+    int type = 0;
+    QDateTime moment;
+    quint32 fiscalSign = 0;
+    bool ofdTicket = false;
+    QVariantMap fields;
+    QByteArray tlv;
+};
+
+struct Status {
+    int lifeState = kLifeNew;
+    int currentDocument = kOpenNone;
+    bool documentData = false;  // the open document has received data (tags)
+    bool sessionOpen = false;
+    int warningFlags = 0;
+    QDateTime now;
+    QString serial;
+    quint32 lastDocumentNumber = 0;
+};
+
+struct Session {
+    int number = 0;   // the open shift, or the last one closed
+    bool open = false;
+    int receiptNumber = 0;
+};
+
+struct OfdQueue {
+    int unsent = 0;
+    quint32 firstUnsentNumber = 0;
+    QDateTime firstUnsentMoment; // invalid when nothing waits
+};
+
+// Registration data of a registration report.
+struct Registration {
+    QString inn;
+    QString rnm;
+    QString innOfd;
+    int taxType = 0;
+    int workMode = 0;
+    int workModeEx = 0;
+    int reasonCode = 0;       // re-registrations only
+    quint32 reasonCodeEx = 0; // re-registrations only
+};
+
+// Tables of the storage (CREATE TABLE IF NOT EXISTS).
+void ensureSchema(Store &store);
+// A new storage out of the box: set up, unregistered, empty archive.
+void initialise(Store &store, const Profile &profile);
+
+// --- state ---------------------------------------------------------------------------------
+Status status(Store &store, const Profile &profile);
+Session session(Store &store);
+OfdQueue ofdQueue(Store &store);
+int lifeState(Store &store);
+int openDocument(Store &store);
+QString serialNumber(Store &store);
+QDate expiryDate(Store &store);
+int registrationsDone(Store &store);
+int registrationsLeft(Store &store, const Profile &profile);
+// The registration data of the last registration or re-registration (none when unregistered).
+std::optional<Registration> lastRegistration(Store &store);
+
+// Identity and resources of the storage.
+QString softVersion(const Profile &profile);
+int softType(const Profile &profile); // 0 debug, 1 serial
+QString implementation(const Profile &profile);
+int osuStatus(Store &store, const Profile &profile);
+// Documents the archive can still take, and kilobytes left for documents waiting for the OFD.
+qint64 freeDocuments(Store &store, const Profile &profile);
+qint64 freeOfdKilobytes(Store &store, const Profile &profile);
+// Filling of the marking notification store in percent; -1 when the storage does not report it.
+int markingFillPercentage(Store &store);
+// Size in bytes of the document the storage is sending to the OFD (0 when none waits).
+int ofdDocumentSize(Store &store);
+
+// --- archive -------------------------------------------------------------------------------
+std::optional<Document> document(Store &store, quint32 number);
+quint32 lastDocumentNumber(Store &store);
+int documentCount(Store &store);
+// The receipt's QR text; none for documents that are not receipts or strict forms.
+std::optional<QString> fiscalBarcode(const Document &doc, const QString &fnSerial);
+// Marks documents up to and including `number` as confirmed by the OFD; a post-fiscal storage
+// whose archive is then all confirmed closes its archive.
+void confirmByOfd(Store &store, quint32 number);
+
+// --- documents -----------------------------------------------------------------------------
+// Opens a document of the given kind (an OpenDoc code).
+int beginDocument(Store &store, int openDocCode);
+// Builds the open document of the given kind into the archive: fields, the tags it took and
+// the common data. On success *out holds the new document.
+int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, QVariantMap fields,
+                  Document *out);
+// Drops the open document and its tags; nothing open is not an error.
+int cancelDocument(Store &store);
+
+// --- the service operations ----------------------------------------------------------------
+int beginOpenSession(Store &store);
+// Opens the shift: builds the begun opening report, or begins and builds it in one step.
+int openSession(Store &store, const Profile &profile, Document *out);
+int beginCloseSession(Store &store);
+// Closes the shift: builds the begun closing report, or begins and builds it in one step.
+int closeSession(Store &store, const Profile &profile, Document *out);
+int beginCalculationReport(Store &store);
+int buildCalculationReport(Store &store, const Profile &profile, Document *out);
+int beginCloseFiscalMode(Store &store);
+int closeFiscalMode(Store &store, const Profile &profile, Document *out);
+int resetState(Store &store, const Profile &profile, int requestType);
+int syncCounters(Store &store);
+// The registration report of a set-up storage (begun with kOpenRegistration, or in one step):
+// opens the fiscal mode, writes the registration data to the fiscal storage table.
+int registerStorage(Store &store, const Profile &profile, const Registration &data, Document *out);
+
+// A registration that tests and the server can apply to a new register: plausible data in the
+// fiscal storage table and an archive holding the registration report. Does nothing on a
+// storage that is registered already; returns the storage's result code.
+int makeRegistered(Store &store, const Profile &profile);
+// The registration data makeRegistered uses for a register with this serial number.
+Registration sampleRegistration(const QString &registerSerial);
+// The registration number for an ordinal part, taxpayer number and register serial: the ordinal
+// part zero-filled to 10, then the check value zero-filled to 6 digits.
+QString makeRnm(const QString &ordinal, const QString &inn, const QString &serial);
+
+// The register's mode for the storage's state: document open 8, shift open 2 (3 after 24 hours),
+// shift closed 4.
+int registerModeFor(Store &store);
+// An open shift that has run for more than 24 hours moves the register from mode 2 to mode 3.
+// Other modes are left alone (they may belong to a receipt or a report in progress).
+void refreshShiftMode(Store &store);
+
+} // namespace fn
+} // namespace emu
