@@ -322,7 +322,11 @@ TEST_F(MainWindow, SettlementReportIsPrintedAndLeadsBackToTheWorkTypes)
     }));
     Engine->clearCallLog();
     ClickNext();
-    EXPECT_EQ(CalledMethods(), QStringList{QStringLiteral("FNBuildCalculationStateReport")});
+    // One command builds the report; the work-type page then reads the register again.
+    ASSERT_FALSE(CalledMethods().isEmpty());
+    EXPECT_EQ(CalledMethods().first(), QStringLiteral("FNBuildCalculationStateReport"));
+    EXPECT_FALSE(CalledMethods().contains(QStringLiteral("FNBeginCalculationStateReport")));
+    EXPECT_EQ(Engine->callLog().first().result, 0);
     ASSERT_EQ(Messages.size(), 2u);
     EXPECT_EQ(LastMessageText(), QStringLiteral("Отчет успешно распечатан"));
     EXPECT_EQ(Messages.back().Kind, TMessageKind::Information);
