@@ -11,6 +11,7 @@ LocalHandler localHandler(MethodId id)
         // Every area's table of local methods.
         const LocalMethodTable tables[] = {
             connectionLocalMethods(),
+            tablesDialogLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -24,5 +24,6 @@ struct LocalMethodTable {
     int count;
 };
 LocalMethodTable connectionLocalMethods();
+LocalMethodTable tablesDialogLocalMethods();
 
 } // namespace zelmar
