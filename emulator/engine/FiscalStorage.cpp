@@ -504,14 +504,23 @@ int beginCalculationReport(Store &store)
 
 int buildCalculationReport(Store &store, const Profile &profile, Document *out)
 {
+    // Like the shift commands, the report is also built in one command when none was begun.
+    const bool begunHere = openDocument(store) == kOpenNone;
+    if (begunHere) {
+        if (int rc = beginCalculationReport(store))
+            return rc;
+    }
     const OfdQueue q = ofdQueue(store);
     const QVariantMap fields = {
         {field::documentCount, q.unsent},
         {field::firstUnsent, q.unsent > 0 ? toTDateTime(q.firstUnsentMoment) : 0.0},
     };
     Document doc;
-    if (int rc = buildDocument(store, profile, kOpenCalculationReport, kDocCalculationReport, fields, &doc))
+    if (int rc = buildDocument(store, profile, kOpenCalculationReport, kDocCalculationReport, fields, &doc)) {
+        if (begunHere)
+            cancelDocument(store);
         return rc;
+    }
     setMode(store, registerModeFor(store));
     if (out)
         *out = doc;

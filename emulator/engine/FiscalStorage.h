@@ -211,6 +211,7 @@ int beginCloseSession(Store &store);
 // Closes the shift: builds the begun closing report, or begins and builds it in one step.
 int closeSession(Store &store, const Profile &profile, Document *out);
 int beginCalculationReport(Store &store);
+// Builds the begun settlement report, or begins and builds it in one step.
 int buildCalculationReport(Store &store, const Profile &profile, Document *out);
 int beginCloseFiscalMode(Store &store);
 int closeFiscalMode(Store &store, const Profile &profile, Document *out);

@@ -226,7 +226,8 @@ TEST_F(FiscalStorage, CallsOutOfOrderOrInTheWrongLifeStateGetTheStorageCode)
         {"close fiscal mode, unregistered", none, [](TZelmar &d) { return d.FNBeginCloseFiscalMode(); }, kOtherState},
         {"begin close, shift closed", registered, [](TZelmar &d) { return d.FNBeginCloseSession(); }, kOtherState},
         {"Z report, shift closed", registered, [](TZelmar &d) { return d.PrintReportWithCleaning(); }, kOtherState},
-        {"build report without begin", registered, [](TZelmar &d) { return d.FNBuildCalculationStateReport(); }, kOtherState},
+        {"build report while the opening is begun", openingBegun, [](TZelmar &d) { return d.FNBuildCalculationStateReport(); }, kOtherState},
+        {"build report, unregistered", none, [](TZelmar &d) { return d.FNBuildCalculationStateReport(); }, kOtherState},
         {"close fiscal mode without begin", registered, [](TZelmar &d) { return d.FNCloseFiscalMode(); }, kOtherState},
         {"begin shift, shift open", shiftOpen, [](TZelmar &d) { return d.FNBeginOpenSession(); }, kOtherState},
         {"open shift, shift open", shiftOpen, [](TZelmar &d) { return d.OpenSession(); }, kOtherState},
@@ -336,10 +337,10 @@ TEST_F(FiscalStorage, CalculationReportCountsTheDocumentsTheOfdHasNotConfirmed)
     EXPECT_EQ(driver->FiscalSign(), sign);
     EXPECT_EQ(driver->FiscalSignAsString(), QString::number(quint32(sign)));
 
-    // Confirmed documents no longer count.
+    // Confirmed documents no longer count; the report is also built in one command.
     engine->transact([](emu::Store &s) { fn::confirmByOfd(s, 3); });
-    ASSERT_EQ(driver->FNBeginCalculationStateReport(), 0);
     ASSERT_EQ(driver->FNBuildCalculationStateReport(), 0);
+    EXPECT_EQ(driver->DocumentNumber(), 4);
     EXPECT_EQ(driver->DocumentCount(), 0);
     EXPECT_EQ(driver->Date() + driver->Time(), 0.0);
     EXPECT_EQ(EcrMode(), emu::kModeShiftOpen);
