@@ -18,6 +18,12 @@ enum DriverResult : int {
     kLinkClosed = -9,          // the register closed the link
     kConnectionTypeUnsupported = -10,
     kStateStoreError = -11,    // the built-in register's state could not be opened
+    kHostNotFound = -12,       // the register's host name does not resolve
+    kLDNotFound = -13,         // no logical device with that number or index
+    kDeviceNotFound = -14,     // the search found no register
+    kNoUserInterface = -15,    // a dialog was asked for where none can be shown
+    kRemoteSerialUnsupported = -16, // serial ports of another computer (connection types 1, 2)
+    kConnectTimeout = -17,     // the link could not be set up in time
 };
 
 // Register result codes the driver names.
@@ -26,6 +32,8 @@ enum RegisterResult : int {
     kRegCommandNotSupported = 55,
     kRegWaitingPrintContinue = 75,
     kRegPrinterBusy = 80,
+    kRegWaitingPrintContinueAfterPaper = 88,
+    kRegNoReceiptPaper = 107,
     kRegNoSuchTableOrField = 93,
 };
 

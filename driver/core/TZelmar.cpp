@@ -5,11 +5,12 @@
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
 #include "driver/settings/DriverSettings.h"
+#include "driver/transports/PortLock.h"
 #include "driver/transports/Transport.h"
 
 using namespace zelmar;
 
-TZelmar::TZelmar()
+TZelmar::TZelmar() : m_portReservation(std::make_unique<PortReservation>())
 {
     m_values.reserve(kPropCount);
     for (int i = 0; i < kPropCount; ++i) {
@@ -24,12 +25,20 @@ TZelmar::~TZelmar() = default;
 QVariant TZelmar::value(PropId id) const
 {
     QMutexLocker lock(&m_mutex);
+    // Connected is the state of the link itself, not a stored value.
+    if (id == PropId::Connected)
+        return QVariant(isConnectionOpen());
     return m_values[static_cast<size_t>(id)];
 }
 
 void TZelmar::setValue(PropId id, const QVariant &value)
 {
     QMutexLocker lock(&m_mutex);
+    // Writing Connected opens (True) or closes (False) the link, as Connect / Disconnect do.
+    if (id == PropId::Connected) {
+        call(coerce(PropType::Bool, value).toBool() ? MethodId::Connect : MethodId::Disconnect);
+        return;
+    }
     m_values[static_cast<size_t>(id)] = coerce(propInfo(id).type, value);
 }
 
@@ -103,13 +112,15 @@ bool TZelmar::isConnectionOpen() const
 int TZelmar::ensureConnected()
 {
     QMutexLocker lock(&m_mutex);
-    const ConnectionSettings settings = connectionSettings();
-    if (m_transport && m_transport->isOpen() && m_settingsInUse && *m_settingsInUse == settings)
+    // An open link is kept until it breaks or is closed; Connect opens it again when the
+    // connection settings have changed meanwhile.
+    if (m_transport && m_transport->isOpen())
         return kOk;
     closeConnection();
-    m_transport = makeTransport(settings);
+    const ConnectionSettings settings = connectionSettings();
+    m_transport = makeTransport(settings, *m_portReservation);
     if (!m_transport)
-        return kConnectionTypeUnsupported;
+        return unsupportedConnectionCode(settings);
     const int rc = m_transport->open();
     if (rc != kOk) {
         m_transport.reset();
@@ -117,6 +128,12 @@ int TZelmar::ensureConnected()
     }
     m_settingsInUse = std::make_unique<ConnectionSettings>(settings);
     return kOk;
+}
+
+bool TZelmar::linkMatchesSettings() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_settingsInUse && sameEndpoint(*m_settingsInUse, connectionSettings());
 }
 
 void TZelmar::closeConnection()
@@ -140,6 +157,7 @@ int TZelmar::exchangeBody(const QByteArray &request, QByteArray *answer)
     if (rc != kOk)
         return rc;
     QByteArray answerFrame;
+    m_transport->setTimeouts(connectionSettings()); // time-outs apply to the open link at once
     rc = m_transport->exchange(frame, &answerFrame);
     SetECROutput(protocol::toHexText(answerFrame));
     if (rc != kOk) {

@@ -20,6 +20,7 @@
 
 namespace zelmar {
 class Transport;
+class PortReservation;
 struct ConnectionSettings;
 }
 
@@ -84,9 +85,11 @@ public:
     // --- for the driver's own local methods -------------------------------------------------
     // Sets ResultCode and ResultCodeDescription; returns the code.
     int setResult(int code);
-    // Opens the link for the current connection settings unless it is open already.
+    // Opens the link for the current connection settings unless a link is open already.
     // Returns 0 or a negative driver code.
     int ensureConnected();
+    // True when the open link reaches what the connection settings name now.
+    bool linkMatchesSettings() const;
     void closeConnection();
     bool isConnectionOpen() const;
     // Sends one request body and returns the answer body, recording ECRInput/ECROutput.
@@ -94,12 +97,15 @@ public:
     int exchangeBody(const QByteArray &request, QByteArray *answer);
     // The connection settings now in the properties.
     zelmar::ConnectionSettings connectionSettings() const;
+    // The object's claims on its port (the open serial link's, LockPort's).
+    zelmar::PortReservation &portReservation() { return *m_portReservation; }
 
 private:
     int callDevice(const zelmar::MethodInfo &info);
 
     mutable QRecursiveMutex m_mutex;
     std::vector<QVariant> m_values;
+    std::unique_ptr<zelmar::PortReservation> m_portReservation; // outlives the link using it
     std::unique_ptr<zelmar::Transport> m_transport;
     std::unique_ptr<zelmar::ConnectionSettings> m_settingsInUse;
 };

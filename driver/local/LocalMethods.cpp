@@ -12,6 +12,8 @@ LocalHandler localHandler(MethodId id)
         const LocalMethodTable tables[] = {
             connectionLocalMethods(),
             tablesDialogLocalMethods(),
+            deviceSearchLocalMethods(),
+            logicalDeviceLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

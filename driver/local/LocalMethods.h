@@ -25,5 +25,7 @@ struct LocalMethodTable {
 };
 LocalMethodTable connectionLocalMethods();
 LocalMethodTable tablesDialogLocalMethods();
+LocalMethodTable deviceSearchLocalMethods();
+LocalMethodTable logicalDeviceLocalMethods();
 
 } // namespace zelmar

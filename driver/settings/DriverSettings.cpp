@@ -2,7 +2,7 @@
 
 #include "driver/core/TZelmar.h"
 
-#include <QStandardPaths>
+#include "common/PortMap.h"
 
 namespace zelmar {
 
@@ -19,8 +19,9 @@ const QStringList &persistentPropertyNames()
 
 std::unique_ptr<QSettings> openDriverSettings()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return std::make_unique<QSettings>(dir + QStringLiteral("/Brannock/Zelmar.conf"), QSettings::IniFormat);
+    auto settings = std::make_unique<QSettings>(portmap::DriverSettingsFileName(), QSettings::IniFormat);
+    settings->sync(); // take in what other programs of the user wrote meanwhile
+    return settings;
 }
 
 } // namespace zelmar

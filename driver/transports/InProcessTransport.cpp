@@ -3,6 +3,8 @@
 #include "driver/core/ResultCodes.h"
 #include "emulator/engine/Engine.h"
 
+#include <QFileInfo>
+
 namespace zelmar {
 
 InProcessTransport::InProcessTransport(const QString &stateFile) : m_stateFile(stateFile) {}
@@ -29,6 +31,11 @@ int InProcessTransport::exchange(const QByteArray &requestFrame, QByteArray *ans
         return kNoLink;
     *answerFrame = m_engine->handleFrame(requestFrame);
     return kOk;
+}
+
+QString InProcessTransport::stateFilePath(const QString &configured)
+{
+    return QFileInfo(configured.isEmpty() ? emu::Engine::defaultStateFile() : configured).absoluteFilePath();
 }
 
 } // namespace zelmar

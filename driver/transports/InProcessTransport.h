@@ -18,6 +18,9 @@ public:
     bool isOpen() const override;
     int exchange(const QByteArray &requestFrame, QByteArray *answerFrame) override;
 
+    // The absolute state file a configured name (empty: the default file) stands for.
+    static QString stateFilePath(const QString &configured);
+
 private:
     QString m_stateFile;
     std::shared_ptr<emu::Engine> m_engine;

@@ -11,6 +11,7 @@ Handler handlerFor(zelmar::MethodId id)
         const HandlerTable tables[] = {
             statusHandlers(),
             tableHandlers(),
+            exchangeHandlers(),
             fiscalStorageHandlers(),
             deviceStateHandlers(),
             textPrintHandlers(),

@@ -6,6 +6,7 @@
 namespace emu {
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
+HandlerTable exchangeHandlers();
 HandlerTable fiscalStorageHandlers();
 HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();

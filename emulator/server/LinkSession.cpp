@@ -1,0 +1,92 @@
+#include "emulator/server/LinkSession.h"
+
+#include "driver/protocol/Frame.h"
+#include "emulator/engine/Engine.h"
+
+namespace emu {
+
+namespace protocol = zelmar::protocol;
+
+namespace {
+// A frame that stops arriving for this long is given up.
+constexpr int kPartialFrameTimeoutMs = 500;
+} // namespace
+
+LinkSession::LinkSession(std::shared_ptr<Engine> engine, const LinkFaults &faults, QObject *parent)
+    : QObject(parent), m_engine(std::move(engine)), m_faults(faults)
+{
+    m_resync.setSingleShot(true);
+    m_resync.setInterval(kPartialFrameTimeoutMs);
+    connect(&m_resync, &QTimer::timeout, this, &LinkSession::giveUpPartialFrame);
+}
+
+void LinkSession::received(const QByteArray &bytes)
+{
+    m_buffer.append(bytes);
+    pump();
+}
+
+void LinkSession::reset()
+{
+    m_buffer.clear();
+    m_frames = 0;
+    m_resync.stop();
+}
+
+void LinkSession::giveUpPartialFrame()
+{
+    // The frame start that never completed was noise. A whole frame behind it is served; when
+    // there is none, everything waiting is noise too (a peer sends a frame in one go).
+    for (qsizetype at = m_buffer.indexOf(protocol::kStx, 1); at >= 0; at = m_buffer.indexOf(protocol::kStx, at + 1)) {
+        const QByteArray rest = QByteArray::fromRawData(m_buffer.constData() + at, m_buffer.size() - at);
+        QByteArray body;
+        qsizetype consumed = 0;
+        if (protocol::decodeFrame(rest, &body, &consumed) == protocol::FrameStatus::Complete) {
+            m_buffer.remove(0, at);
+            pump();
+            return;
+        }
+    }
+    m_buffer.clear();
+}
+
+void LinkSession::pump()
+{
+    while (!m_answerPending && !m_buffer.isEmpty()) {
+        QByteArray body;
+        qsizetype consumed = 0;
+        const protocol::FrameStatus status = protocol::decodeFrame(m_buffer, &body, &consumed);
+        if (status == protocol::FrameStatus::Incomplete) {
+            m_resync.start();
+            return;
+        }
+        if (status == protocol::FrameStatus::Corrupt) {
+            m_buffer.remove(0, consumed);
+            continue;
+        }
+        const QByteArray frame = m_buffer.left(consumed);
+        m_buffer.remove(0, consumed);
+        ++m_frames;
+        if (m_faults.dropAfter > 0 && m_frames > m_faults.dropAfter) {
+            reset();
+            emit dropRequested();
+            return;
+        }
+        QByteArray answer = m_engine->handleFrame(frame);
+        if (m_faults.corruptEvery > 0 && m_frames % m_faults.corruptEvery == 0 && !answer.isEmpty())
+            answer[answer.size() - 1] = char(answer.at(answer.size() - 1) ^ 0x5A);
+        if (m_faults.delayMs > 0) {
+            m_answerPending = true;
+            QTimer::singleShot(m_faults.delayMs, this, [this, answer] {
+                m_answerPending = false;
+                emit answerReady(answer);
+                pump();
+            });
+            return;
+        }
+        emit answerReady(answer);
+    }
+    m_resync.stop();
+}
+
+} // namespace emu

@@ -1,0 +1,136 @@
+#include "emulator/server/Options.h"
+
+#include "common/StrictConvert.h"
+#include "emulator/server/SerialServer.h"
+
+#include <QCommandLineParser>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace emu {
+
+namespace {
+
+const char kDescription[] =
+    "Serves one virtual fiscal register over TCP and a serial line (a pseudo-terminal), and\n"
+    "announces it on the network. Every link and every program that opens the same state file\n"
+    "sees one register; each command is one transaction in the state file.\n"
+    "\n"
+    "At least one of --tcp and --serial is needed. When everything is set up the program prints\n"
+    "one line per link (\"tcp ADDRESS:PORT\", \"serial PATH COMn SLAVE\", \"announce ADDRESS:PORT\")\n"
+    "and then \"ready\". SIGINT and SIGTERM stop it; it prints \"stopped\" and exits with 0.";
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "register-emulator: %s\n", qPrintable(text));
+}
+
+bool readInt(const QCommandLineParser &p, const QString &name, qint64 min, qint64 max, qint64 *value)
+{
+    if (!TryStrToIntRangeStrict(p.value(name), min, max, value)) {
+        printError(QStringLiteral("--%1: '%2' is not a number from %3 to %4").arg(name, p.value(name)).arg(min).arg(max));
+        return false;
+    }
+    return true;
+}
+
+bool readAddress(const QCommandLineParser &p, const QString &name, QHostAddress *address)
+{
+    QHostAddress a;
+    if (!a.setAddress(p.value(name))) {
+        printError(QStringLiteral("--%1: '%2' is not an IP address").arg(name, p.value(name)));
+        return false;
+    }
+    *address = a;
+    return true;
+}
+
+} // namespace
+
+ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
+{
+    QCommandLineParser p;
+    p.setApplicationDescription(QString::fromLatin1(kDescription));
+    p.addHelpOption();
+    p.addOptions({
+        {QStringLiteral("tcp"), QStringLiteral("Serve TCP connections on PORT (0: any free port, printed at start)."), QStringLiteral("PORT")},
+        {QStringLiteral("bind"), QStringLiteral("Listen on ADDRESS instead of 127.0.0.1 (0.0.0.0: every interface)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("serial"), QStringLiteral("Create a pseudo-terminal, make PATH a symbolic link to it and add PATH to the driver's port map."), QStringLiteral("PATH")},
+        {QStringLiteral("baud"), QStringLiteral("The serial line's rate in bits per second: 2400 ... 921600 (default 115200). The register answers only when the client set the line to it."), QStringLiteral("RATE")},
+        {QStringLiteral("announce"), QStringLiteral("Send \"SN=<serial>;IP=<address>; port=<tcp port>\" once a second by UDP (needs --tcp).")},
+        {QStringLiteral("announce-to"), QStringLiteral("Send the announcements to ADDRESS (default 127.0.0.1; 255.255.255.255 for the local network)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("announce-port"), QStringLiteral("Send the announcements to UDP PORT (default 16327)."), QStringLiteral("PORT")},
+        {QStringLiteral("state"), QStringLiteral("The register's state file (default: the per-user virtual register's)."), QStringLiteral("FILE")},
+        {QStringLiteral("model"), QStringLiteral("The model profile of a new state file (default: the built-in default model)."), QStringLiteral("NAME")},
+        {QStringLiteral("delay"), QStringLiteral("Fault: every answer waits MS milliseconds."), QStringLiteral("MS")},
+        {QStringLiteral("drop-after"), QStringLiteral("Fault: on each link, the frame after the first N is not answered and the link is dropped (a TCP connection is closed; the serial line just stays silent)."), QStringLiteral("N")},
+        {QStringLiteral("corrupt-every"), QStringLiteral("Fault: on each link, every N-th answer goes out with a broken checksum."), QStringLiteral("N")},
+    });
+    if (!p.parse(arguments)) {
+        printError(p.errorText());
+        return ParseOutcome::ExitError;
+    }
+    if (p.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(p.helpText()), stdout);
+        return ParseOutcome::ExitOk;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("unexpected argument '%1'").arg(p.positionalArguments().first()));
+        return ParseOutcome::ExitError;
+    }
+    qint64 v = 0;
+    if (p.isSet(QStringLiteral("tcp"))) {
+        if (!readInt(p, QStringLiteral("tcp"), 0, 65535, &v))
+            return ParseOutcome::ExitError;
+        o->tcpPort = int(v);
+    }
+    if (p.isSet(QStringLiteral("bind")) && !readAddress(p, QStringLiteral("bind"), &o->bindAddress))
+        return ParseOutcome::ExitError;
+    o->serialPath = p.value(QStringLiteral("serial"));
+    if (p.isSet(QStringLiteral("baud"))) {
+        if (!readInt(p, QStringLiteral("baud"), 1, 921600, &v))
+            return ParseOutcome::ExitError;
+        if (SerialServer::speedFor(int(v)) == 0) {
+            printError(QStringLiteral("--baud: %1 is not one of 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600").arg(v));
+            return ParseOutcome::ExitError;
+        }
+        o->baud = int(v);
+    }
+    o->announce = p.isSet(QStringLiteral("announce"));
+    if (p.isSet(QStringLiteral("announce-to")) && !readAddress(p, QStringLiteral("announce-to"), &o->announceTo))
+        return ParseOutcome::ExitError;
+    if (p.isSet(QStringLiteral("announce-port"))) {
+        if (!readInt(p, QStringLiteral("announce-port"), 1, 65535, &v))
+            return ParseOutcome::ExitError;
+        o->announcePort = quint16(v);
+    }
+    o->stateFile = p.value(QStringLiteral("state"));
+    o->model = p.value(QStringLiteral("model"));
+    if (p.isSet(QStringLiteral("delay"))) {
+        if (!readInt(p, QStringLiteral("delay"), 0, 600000, &v))
+            return ParseOutcome::ExitError;
+        o->faults.delayMs = int(v);
+    }
+    if (p.isSet(QStringLiteral("drop-after"))) {
+        if (!readInt(p, QStringLiteral("drop-after"), 1, INT32_MAX, &v))
+            return ParseOutcome::ExitError;
+        o->faults.dropAfter = int(v);
+    }
+    if (p.isSet(QStringLiteral("corrupt-every"))) {
+        if (!readInt(p, QStringLiteral("corrupt-every"), 1, INT32_MAX, &v))
+            return ParseOutcome::ExitError;
+        o->faults.corruptEvery = int(v);
+    }
+    if (o->tcpPort < 0 && o->serialPath.isEmpty()) {
+        printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));
+        return ParseOutcome::ExitError;
+    }
+    if (o->announce && o->tcpPort < 0) {
+        printError(QStringLiteral("--announce needs --tcp"));
+        return ParseOutcome::ExitError;
+    }
+    return ParseOutcome::Run;
+}
+
+} // namespace emu

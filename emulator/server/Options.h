@@ -1,0 +1,31 @@
+#pragma once
+// The command line of register-emulator.
+
+#include "emulator/server/Announcer.h"
+#include "emulator/server/LinkSession.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+namespace emu {
+
+struct ServerOptions {
+    int tcpPort = -1; // -1: no TCP; 0: any free port
+    QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    QString serialPath;
+    int baud = 115200;
+    bool announce = false;
+    QHostAddress announceTo = QHostAddress(QHostAddress::LocalHost);
+    quint16 announcePort = Announcer::kDefaultPort;
+    QString stateFile;
+    QString model;
+    LinkFaults faults;
+};
+
+enum class ParseOutcome { Run, ExitOk, ExitError };
+
+// Reads the arguments (the program name first). Help and errors are printed here.
+ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *options);
+
+} // namespace emu

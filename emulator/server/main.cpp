@@ -1,0 +1,137 @@
+// register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
+#include "emulator/engine/Engine.h"
+#include "emulator/engine/StatusState.h"
+#include "emulator/server/Announcer.h"
+#include "emulator/server/Options.h"
+#include "emulator/server/SerialServer.h"
+#include "emulator/server/TcpServer.h"
+#include "emulator/store/Store.h"
+
+#include <QCoreApplication>
+#include <QNetworkInterface>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
+}
+
+// SIGINT and SIGTERM end the event loop, so that everything is closed in order.
+bool watchStopSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return false;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        app.quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return true;
+}
+
+void say(const QString &line)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void fail(const QString &text) { std::fprintf(stderr, "register-emulator: %s\n", qPrintable(text)); }
+
+// The address a datagram names: the one listened on, or this computer's first network address
+// when listening on every interface.
+QString announcedAddress(const QHostAddress &listening)
+{
+    if (listening != QHostAddress(QHostAddress::AnyIPv4) && listening != QHostAddress(QHostAddress::Any)
+        && listening != QHostAddress(QHostAddress::AnyIPv6))
+        return listening.toString();
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    return QHostAddress(QHostAddress::LocalHost).toString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("register-emulator"));
+    emu::ServerOptions options;
+    switch (emu::parseServerOptions(QCoreApplication::arguments(), &options)) {
+    case emu::ParseOutcome::ExitOk:
+        return 0;
+    case emu::ParseOutcome::ExitError:
+        return 2;
+    case emu::ParseOutcome::Run:
+        break;
+    }
+    if (!watchStopSignals(app)) {
+        fail(QStringLiteral("cannot watch signals"));
+        return 1;
+    }
+
+    std::shared_ptr<emu::Engine> engine = emu::Engine::shared(options.stateFile, options.model);
+    if (!engine->isOpen()) {
+        fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
+        return 1;
+    }
+    say(QStringLiteral("state %1").arg(engine->stateFile()));
+
+    int exitCode = 0;
+    {
+        std::unique_ptr<emu::TcpServer> tcp;
+        std::unique_ptr<emu::SerialServer> serial;
+        std::unique_ptr<emu::Announcer> announcer;
+        QString error;
+        if (options.tcpPort >= 0) {
+            tcp = std::make_unique<emu::TcpServer>(engine, options.faults);
+            if (!tcp->listen(options.bindAddress, quint16(options.tcpPort), &error)) {
+                fail(QStringLiteral("tcp %1:%2: %3").arg(options.bindAddress.toString()).arg(options.tcpPort).arg(error));
+                return 1;
+            }
+            say(QStringLiteral("tcp %1:%2").arg(tcp->serverAddress().toString()).arg(tcp->serverPort()));
+        }
+        if (!options.serialPath.isEmpty()) {
+            serial = std::make_unique<emu::SerialServer>(engine, options.faults);
+            if (!serial->start(options.serialPath, options.baud, &error)) {
+                fail(QStringLiteral("serial %1: %2").arg(options.serialPath, error));
+                return 1;
+            }
+            say(QStringLiteral("serial %1 COM%2 %3").arg(options.serialPath).arg(serial->portNumber()).arg(serial->slaveName()));
+        }
+        if (options.announce) {
+            QString serialNumber;
+            engine->transact([&serialNumber](emu::Store &s) { serialNumber = s.strValue(emu::key::serialNumber); });
+            announcer = std::make_unique<emu::Announcer>(
+                emu::Announcer::datagramFor(serialNumber, announcedAddress(options.bindAddress), tcp->serverPort()),
+                options.announceTo, options.announcePort);
+            announcer->start();
+            say(QStringLiteral("announce %1:%2").arg(options.announceTo.toString()).arg(options.announcePort));
+        }
+        say(QStringLiteral("ready"));
+        exitCode = app.exec();
+    }
+    // Every command was committed when it was answered; closing the engine closes the file.
+    engine.reset();
+    say(QStringLiteral("stopped"));
+    return exitCode;
+}
