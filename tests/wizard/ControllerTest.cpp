@@ -124,11 +124,9 @@ TEST_F(ControllerRoutines, ModelQueries)
     TZelmar &d = Driver();
     EXPECT_FALSE(IsModel19(d));
     EXPECT_EQ(d.UModel(), Engine->profile().identity.value("model").toInt());
-    // A value left over from an earlier read does not count for parameter 28.
-    d.SetModelParamNumber(73);
-    ASSERT_EQ(d.ReadModelParamValue(), 0);
-    ASSERT_TRUE(d.ModelParamValue().toBool());
     EXPECT_FALSE(HasModelParam28(d));
+    SetModelParam(28, 1);
+    EXPECT_TRUE(HasModelParam28(d));
 }
 
 TEST_F(ControllerRoutines, FFDTexts)

@@ -2,6 +2,7 @@
 // on the TCP page.
 #include "WizardFixture.h"
 
+#include "tests/support/EmulatorProcess.h"
 #include "wizard/frame/PageClasses.h"
 #include "wizard/frame/fmuMain.h"
 #include "wizard/search/TCPDeviceSearch.h"
@@ -261,6 +262,71 @@ TEST_F(TcpPage, AFailedCheckKeepsNextDisabled)
     ASSERT_FALSE(Messages.empty());
     EXPECT_EQ(Messages.back().Kind, TMessageKind::Error);
     EXPECT_FALSE(Window->btnNext->isEnabled());
+}
+
+// A UDP port nobody uses right now.
+quint16 FreeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+TEST_F(TcpPage, AVirtualRegisterOnTheNetworkIsHeardCheckedAndChosen)
+{
+    TWatchdog watchdog("register on the network", std::chrono::seconds(120));
+    const quint16 udp = FreeUdpPort();
+    Page->SetAnnouncementPort(udp);
+    EmulatorProcess::Options options;
+    options.tcp = true;
+    options.announce = true;
+    options.announcePort = udp;
+    EmulatorProcess emulator(options);
+    QString error;
+    ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
+    const QString serial = Engine->profile().identity.value("serialNumber").toString();
+    const QString model = Engine->profile().identity.value("description").toString();
+
+    GoToTcpPage();
+    // It announces itself every second: heard once, listed once.
+    ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() == 1; }, 30000));
+    QTest::qWait(2500);
+    ASSERT_EQ(Page->lvDevices->topLevelItemCount(), 1);
+    QTreeWidgetItem *row = Page->lvDevices->topLevelItem(0);
+    EXPECT_EQ(row->text(0), serial);
+    EXPECT_EQ(row->text(2), QString::number(emulator.tcpPort()));
+
+    // Again after "< Назад" and a new visit.
+    QTest::mouseClick(Window->btnPrev, Qt::LeftButton);
+    qobject_cast<TfmSelectPortType *>(Window->FindPageByClass(QString::fromLatin1(PageClass::SelectPortType)))
+        ->lbPortType->setCurrentRow(1);
+    QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+    ASSERT_EQ(Window->PageIndex(), 19);
+    ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() == 1; }, 30000));
+    row = Page->lvDevices->topLevelItem(0);
+
+    // Choose it and check the connection.
+    const QRect rect = Page->lvDevices->visualItemRect(row);
+    QTest::mouseClick(Page->lvDevices->viewport(), Qt::LeftButton, {}, rect.center());
+    Page->edtIP->setText(QStringLiteral("127.0.0.1")); // the emulator announces its bind address
+    QTest::mouseClick(Page->btnCheck, Qt::LeftButton);
+    EXPECT_TRUE(Messages.empty()) << LastMessageText().toStdString();
+    EXPECT_EQ(Page->lblInfo->text(), QStringLiteral("Найдено устройство %1, Зав. номер: %2\nДля продолжения нажмите \"Далее\"")
+                                         .arg(model, serial));
+    EXPECT_EQ(Controller().KKTName, model);
+    EXPECT_EQ(Controller().KKTSN, serial);
+    ASSERT_TRUE(Window->btnNext->isEnabled());
+    EXPECT_FALSE(Controller().Driver().isConnectionOpen());
+
+    // "Далее >" keeps the TCP settings and leads to the work types.
+    QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+    EXPECT_EQ(Window->PageIndex(), 2);
+    EXPECT_FALSE(Page->Search().Active());
+    TZelmar &d = Controller().Driver();
+    EXPECT_EQ(d.ConnectionType(), 6);
+    EXPECT_EQ(d.TCPPort(), int(emulator.tcpPort()));
+    EXPECT_EQ(d.ReadSerialNumber(), 0);
+    d.Disconnect();
 }
 
 TEST_F(TcpPage, ClosingWhileRegistersAnnounceEndsCleanly)
