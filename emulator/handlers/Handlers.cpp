@@ -17,6 +17,8 @@ Handler handlerFor(zelmar::MethodId id)
             textPrintHandlers(),
             tagHandlers(),
             rawFrameHandlers(),
+            // After the fiscal storage's table: builds a report in one command when none was begun.
+            wizardHandlers(),
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)

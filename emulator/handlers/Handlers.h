@@ -12,4 +12,5 @@ HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
+HandlerTable wizardHandlers();
 } // namespace emu
