@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/ui/MessageBoxes.h"
+#include "driver/wrapper/untDriver.h"
 
 #include <QPushButton>
 #include <QVariant>
@@ -30,6 +31,9 @@ std::optional<QString> RunCatching(const std::function<void()> &Handler)
     try {
         Handler();
     } catch (const EAbort &) {
+    } catch (const EDriverCheck &) {
+        // A guarded wrapper call that failed ends the handler like Check: the result panel
+        // shows the code.
     } catch (const std::exception &e) {
         return ExceptionMessage(e);
     } catch (...) {

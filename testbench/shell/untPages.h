@@ -29,8 +29,9 @@ public:
 [[noreturn]] void Abort();
 // Ends the current handler silently when the driver's result code is not 0.
 void Check(int ResultCode);
-// Runs an event handler: the silent abort ends it quietly, any other error shows its message
-// in the error box. Nothing escapes into the event loop.
+// Runs an event handler: the silent abort (also a failed guarded call of the driver wrapper)
+// ends it quietly; any other error shows its message in the error box. Nothing escapes into
+// the event loop.
 void RunGuarded(const std::function<void()> &Handler);
 
 // Base of every form of the bench (pages, main window, dialogs). Mixed into a widget class:

@@ -1,6 +1,7 @@
 // The page framework: the list of pages, the buttons around an operation, the operation frame
 // and the group page's tab events.
 #include "common/Errors.h"
+#include "driver/wrapper/untDriver.h"
 #include "testbench/shell/fmuTabbedPage.h"
 #include "tests/testbench/ShellTestSupport.h"
 
@@ -138,6 +139,18 @@ TEST_F(RunOperationTest, NonZeroResultEndsSilentlyWithButtonsBack)
         Check(0);
         EXPECT_FALSE(page.btnRun->isEnabled()) << "buttons are disabled during the call";
         Check(-1);
+        reachedOutputs = true;
+    });
+    EXPECT_FALSE(reachedOutputs);
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(page.btnRun->isEnabled());
+}
+
+TEST_F(RunOperationTest, FailedGuardedWrapperCallEndsSilentlyToo)
+{
+    bool reachedOutputs = false;
+    page.RunOperation([&] {
+        throw EDriverCheck(93, QStringLiteral("Таблица или поле не найдены"));
         reachedOutputs = true;
     });
     EXPECT_FALSE(reachedOutputs);
