@@ -21,19 +21,15 @@
 
 namespace {
 
-// Acts on the modal dialog once it is shown.
-void whenDialogShown(std::function<void(TfmCompName *)> act)
+// Acts on the modal dialog once it is shown (polls the event loop; the watchdog bounds it).
+void whenDialogShown(std::function<void(TfmCompName *)> act, int triesLeft = 2000)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, attempt] {
-        auto *dialog = qobject_cast<TfmCompName *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        act(dialog);
-    };
-    QTimer::singleShot(0, *attempt);
+    QTimer::singleShot(triesLeft == 2000 ? 0 : 10, [act = std::move(act), triesLeft]() mutable {
+        if (auto *dialog = qobject_cast<TfmCompName *>(QApplication::activeModalWidget()))
+            act(dialog);
+        else if (triesLeft > 0)
+            whenDialogShown(std::move(act), triesLeft - 1);
+    });
 }
 
 TEST(CompName, HostsFileNames)
