@@ -47,6 +47,7 @@ int getShortECRStatus(Call &c)
     if (int rc = checkPassword(c, &op))
         return rc;
     putModeAndFlags(c);
+    c.out(PropId::OperatorNumber, op);
     c.out(PropId::QuantityOfOperations, int(c.store.intValue(QStringLiteral("receipt.operationCount"), 0)));
     c.out(PropId::BatteryVoltage, c.store.value(QStringLiteral("power.battery"), 3.05).toDouble());
     c.out(PropId::PowerSourceVoltage, c.store.value(QStringLiteral("power.source"), 24.2).toDouble());

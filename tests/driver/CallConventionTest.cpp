@@ -20,6 +20,7 @@ TEST_F(CallConvention, InputsReachTheRegisterAndOutputsComeBack)
     EXPECT_EQ(lastCall().method, QStringLiteral("GetShortECRStatus"));
     EXPECT_EQ(lastCall().inputs.value(QStringLiteral("Password")).toInt(), 30);
     EXPECT_EQ(driver->ECRMode(), 4);
+    EXPECT_EQ(driver->OperatorNumber(), 30); // the system administrator's password
     EXPECT_EQ(driver->ECRModeDescription(), QStringLiteral("Закрытая смена"));
     EXPECT_TRUE(driver->ReceiptRibbonIsPresent());
     // Frames are shown as hexadecimal text: the request starts with the frame byte.
