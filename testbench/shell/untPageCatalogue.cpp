@@ -1,6 +1,10 @@
 #include "testbench/shell/untPageCatalogue.h"
 
 #include "common/LangUtils.h"
+#include "testbench/pages/status/fmuConnection.h"
+#include "testbench/pages/status/fmuConnectionTest.h"
+#include "testbench/pages/status/fmuFindDevice.h"
+#include "testbench/pages/status/fmuLogicDevice.h"
 
 // A page joins its group with one line, MakePage<TfmPageClass>, in its tab position, and the
 // include of its unit below.
@@ -20,7 +24,13 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("Параметры устройства"), true, {}},
         {N_("Сервис"), true, {}},
         {N_("БД чеков"), true, {}},
-        {N_("Прочее"), true, {}},
+        {N_("Прочее"), true,
+         {
+             MakePage<TfmConnectionTest>,
+             MakePage<TfmLogicDevice>,
+             MakePage<TfmFindDevice>,
+             MakePage<TfmConnection>,
+         }},
         {"Pay Manager", false, {}},
     };
     return groups;

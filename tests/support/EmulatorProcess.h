@@ -141,6 +141,18 @@ public:
         return code;
     }
 
+    // Waits (up to LimitMs) for the program to end by itself, e.g. after a signal; its exit
+    // code, or -1 when it did not end normally in time.
+    int waitForExit(int limitMs = 30000)
+    {
+        if (!m_process)
+            return -1;
+        if (!m_process->waitForFinished(limitMs))
+            return -1;
+        readOutput();
+        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+    }
+
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
     quint16 tcpPort() const { return m_tcpPort; }

@@ -1,0 +1,139 @@
+// register-emulator as a program: its command line, announcements and clean stop.
+#include "driver/core/TZelmar.h"
+#include "driver/transports/Transport.h"
+#include "tests/support/EmulatorProcess.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace zelmar;
+
+namespace {
+
+std::unique_ptr<TZelmar> tcpDriver(quint16 port)
+{
+    auto d = std::make_unique<TZelmar>();
+    d->SetConnectionType(kConnectionTcp);
+    d->SetIPAddress(QStringLiteral("127.0.0.1"));
+    d->SetUseIPAddress(true);
+    d->SetTCPPort(port);
+    d->SetTimeout(5000);
+    d->SetPassword(30);
+    return d;
+}
+
+// Runs the program to its end with Arguments; its exit code and what it printed.
+int runToEnd(const QStringList &arguments, QString *output)
+{
+    QProcess p;
+    p.start(EmulatorProcess::programPath(), arguments);
+    if (!p.waitForFinished(30000))
+        return -1;
+    *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace
+
+TEST(EmulatorProgram, HelpDocumentsEveryOption)
+{
+    QString output;
+    ASSERT_EQ(runToEnd({QStringLiteral("--help")}, &output), 0);
+    for (const char *option : {"--tcp", "--bind", "--serial", "--baud", "--announce", "--announce-to", "--announce-port",
+                               "--state", "--model", "--delay", "--drop-after", "--corrupt-every"})
+        EXPECT_TRUE(output.contains(QLatin1String(option))) << option;
+}
+
+TEST(EmulatorProgram, BadCommandLinesAreRefused)
+{
+    const QStringList cases[] = {
+        {},                                                             // nothing to serve
+        {QStringLiteral("--tcp"), QStringLiteral("70000")},              // no such port
+        {QStringLiteral("--tcp"), QStringLiteral("12a")},
+        {QStringLiteral("--serial"), QStringLiteral("/tmp/x"), QStringLiteral("--baud"), QStringLiteral("1200")},
+        {QStringLiteral("--announce")},                                  // announcing needs TCP
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("nowhere")},
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-such-option")},
+    };
+    for (const QStringList &arguments : cases) {
+        QString output;
+        EXPECT_EQ(runToEnd(arguments, &output), 2) << arguments.join(u' ').toStdString();
+        EXPECT_FALSE(output.isEmpty());
+    }
+}
+
+TEST(EmulatorProgram, AnnouncesItselfOnceASecond)
+{
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    EmulatorProcess::Options o;
+    o.tcp = true;
+    o.announce = true;
+    o.announcePort = listener.localPort();
+    EmulatorProcess emulator(o);
+    QString error;
+    ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
+
+    // The serial number the register reports is the one announced.
+    auto d = tcpDriver(emulator.tcpPort());
+    ASSERT_EQ(d->ReadSerialNumber(), 0);
+    const QString expected = QStringLiteral("SN=%1;IP=127.0.0.1; port=%2").arg(d->SerialNumber()).arg(emulator.tcpPort());
+
+    QStringList received;
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (received.size() < 2 && watchdog.elapsed() < 30000) {
+        listener.waitForReadyRead(100);
+        while (listener.hasPendingDatagrams())
+            received << QString::fromLatin1(listener.receiveDatagram().data());
+    }
+    ASSERT_GE(received.size(), 2);
+    for (const QString &datagram : received)
+        EXPECT_EQ(datagram, expected);
+}
+
+TEST(EmulatorProgram, SignalsStopItCleanlyWithItsStateKept)
+{
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir dir;
+        EmulatorProcess::Options o;
+        o.tcp = true;
+        o.serial = true;
+        o.stateFile = dir.path() + QStringLiteral("/register.sqlite");
+        auto first = std::make_unique<EmulatorProcess>(o);
+        QString error;
+        ASSERT_TRUE(first->start(&error)) << error.toStdString();
+        const QString link = first->serialPath();
+        ASSERT_TRUE(QFileInfo(link).isSymLink());
+
+        auto d = tcpDriver(first->tcpPort());
+        ASSERT_EQ(d->Connect(), 0);
+        d->SetPortNumber(1);
+        d->SetTimeout(321);
+        d->SetBaudRate(5);
+        d->SetTCPPort(4000);
+        ASSERT_EQ(d->SetExchangeParam(), 0);
+        d->Disconnect();
+
+        ASSERT_EQ(::kill(pid_t(first->pid()), signal), 0);
+        EXPECT_EQ(first->waitForExit(), 0);
+        EXPECT_TRUE(first->output().contains(QStringLiteral("stopped")));
+        EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the serial link is removed";
+
+        EmulatorProcess second(o);
+        ASSERT_TRUE(second.start(&error)) << error.toStdString();
+        auto again = tcpDriver(second.tcpPort());
+        ASSERT_EQ(again->Connect(), 0);
+        again->SetPortNumber(1);
+        ASSERT_EQ(again->GetExchangeParam(), 0);
+        EXPECT_EQ(again->Timeout(), 321);
+        EXPECT_EQ(again->BaudRate(), 5);
+        EXPECT_EQ(again->TCPPort(), 4000);
+    }
+}
