@@ -38,10 +38,27 @@ void TReportLines::AddSeparator() { AddSeparatorWidth(FLayout.SeparatorWidth); }
 
 void TReportLines::AddSeparatorWidth(int Width) { AddMemoLine(QString(Width, QLatin1Char('-'))); }
 
-QString HexCode(qint64 Code)
+QString FormatArgs(const QString &Format, const QStringList &Args)
 {
-    return QString::number(static_cast<quint64>(Code) & 0xFFFFFFFFu, 16).toUpper().rightJustified(2, QLatin1Char('0'))
-        + QLatin1Char('h');
+    QString out;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < Format.size(); ++i) {
+        if (Format[i] == QLatin1Char('%') && i + 1 < Format.size()
+            && (Format[i + 1] == QLatin1Char('d') || Format[i + 1] == QLatin1Char('s')) && next < Args.size()) {
+            out += Args[next++];
+            ++i;
+        } else {
+            out += Format[i];
+        }
+    }
+    return out;
 }
+
+QString HexDigits(qint64 Value, int MinDigits)
+{
+    return QString::number(static_cast<quint64>(Value) & 0xFFFFFFFFu, 16).toUpper().rightJustified(MinDigits, QLatin1Char('0'));
+}
+
+QString HexCode(qint64 Code) { return HexDigits(Code, 2) + QLatin1Char('h'); }
 
 QString UInt32Text(int Value) { return QString::number(static_cast<quint32>(Value)); }

@@ -49,6 +49,11 @@ private:
     TReportLayout FLayout;
 };
 
+// A text with the Delphi-style placeholders %d and %s filled in order from Args (the formats
+// of the pages are kept in that form, which is also their catalogue text).
+QString FormatArgs(const QString &Format, const QStringList &Args);
+// A value's 32-bit pattern in at least MinDigits upper-case hexadecimal digits ("%.4x").
+QString HexDigits(qint64 Value, int MinDigits);
 // Codes as the pages print them: "%.2xh" (at least two upper-case hexadecimal digits and h).
 QString HexCode(qint64 Code);
 // A 32-bit value the driver keeps in a signed integer (document number, fiscal sign) as the

@@ -1,9 +1,12 @@
 #include "testbench/shell/untPageCatalogue.h"
 
 #include "common/LangUtils.h"
+#include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/status/fmuConnection.h"
 #include "testbench/pages/status/fmuConnectionTest.h"
+#include "testbench/pages/status/fmuDeviceStatus.h"
 #include "testbench/pages/status/fmuFindDevice.h"
+#include "testbench/pages/status/fmuFullStatus.h"
 #include "testbench/pages/status/fmuLogicDevice.h"
 
 // A page joins its group with one line, MakePage<TfmPageClass>, in its tab position, and the
@@ -14,8 +17,8 @@ QString TPageGroup::DisplayName() const { return Translated ? GetRes(Name) : QSt
 const std::vector<TPageGroup> &PageCatalogue()
 {
     static const std::vector<TPageGroup> groups = {
-        {N_("Состояние"), true, {}},
-        {N_("ФН сервис"), true, {}},
+        {N_("Состояние"), true, {MakePage<TfmDeviceStatus>, MakePage<TfmFullStatus>}},
+        {N_("ФН сервис"), true, {MakePage<TfmFN>}},
         {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
         {N_("Чеки (ФФД 1.0)"), true, {}},
         {N_("Отчеты"), true, {}},

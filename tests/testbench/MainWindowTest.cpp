@@ -109,8 +109,10 @@ TEST_F(MainWindowTest, CatalogueListsTwelveGroupsAndFirstStartShowsGroup01)
     EXPECT_EQ(list->item(11)->text(), QStringLiteral("  12. Pay Manager"));
     EXPECT_EQ(list->currentRow(), 0);
     EXPECT_EQ(w.VisiblePage(), w.GroupPage(0));
-    EXPECT_EQ(w.Pages()->GetItemIndex(w.GroupPage(11)), 11)
-        << "group pages are listed in catalogue order";
+    // Each group page comes before its member pages, so only the order of the groups is fixed.
+    for (int i = 1; i < w.GroupCount(); ++i)
+        EXPECT_LT(w.Pages()->GetItemIndex(w.GroupPage(i - 1)), w.Pages()->GetItemIndex(w.GroupPage(i)))
+            << "group pages are listed in catalogue order";
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 

@@ -1,0 +1,58 @@
+#include "testbench/pages/status/untPageDialogs.h"
+
+#include "common/CodePage.h"
+#include "common/Errors.h"
+#include "common/LangUtils.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+TSaveFileQuestion g_saveFileQuestion;
+TOkCancelQuestion g_okCancelQuestion;
+} // namespace
+
+TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook)
+{
+    std::swap(g_saveFileQuestion, Hook);
+    return Hook;
+}
+
+TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook)
+{
+    std::swap(g_okCancelQuestion, Hook);
+    return Hook;
+}
+
+QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)
+{
+    if (g_saveFileQuestion)
+        return g_saveFileQuestion(Parent, Filter, DefaultSuffix);
+    QFileDialog dialog(Parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(Filter);
+    dialog.setDefaultSuffix(DefaultSuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text)
+{
+    if (g_okCancelQuestion)
+        return g_okCancelQuestion(Parent, Title, Text);
+    return QMessageBox::question(Parent, Title, Text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
+        == QMessageBox::Ok;
+}
+
+void SaveReportLines(const QString &FileName, const QStringList &Lines)
+{
+    QSaveFile file(FileName);
+    QByteArray data;
+    for (const QString &line : Lines)
+        data += StringToCp1251(line) + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw EFileError(QStringLiteral("%1: %2").arg(FileName, file.errorString()));
+}
