@@ -24,7 +24,10 @@ void TcpServer::accept()
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *session = new LinkSession(m_engine, m_faults, socket);
         connect(socket, &QTcpSocket::readyRead, session, [socket, session] { session->received(socket->readAll()); });
-        connect(session, &LinkSession::answerReady, socket, [socket](const QByteArray &frame) { socket->write(frame); });
+        connect(session, &LinkSession::answerReady, socket, [socket](const QByteArray &frame) {
+            socket->write(frame);
+            socket->flush(); // at once, not on the next turn of the event loop
+        });
         connect(session, &LinkSession::dropRequested, socket, [socket] { socket->abort(); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::errorOccurred, socket, [socket] {
