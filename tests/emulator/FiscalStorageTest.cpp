@@ -4,11 +4,13 @@
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/Registers.h"
+#include "emulator/engine/StateInit.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tables.h"
 #include "emulator/store/Store.h"
 #include "tests/support/VirtualRegister.h"
 
+#include <QTemporaryDir>
 #include <functional>
 
 using namespace zelmar;
@@ -664,4 +666,31 @@ TEST_F(FiscalStorage, KeyUpdateSubCommandAnswersWithTheKeysUpdated)
     EXPECT_EQ(driver->UpdateKeysResultCode(), 255);
 
     EXPECT_EQ(send("FE E1 00"), emu::kResultBadParameters) << "the sub-command has four parameter bytes";
+}
+
+TEST(FiscalStorageProfile, AProfileCanStartTheRegisterRegistered)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    auto store = emu::Store::open(dir.path() + QStringLiteral("/s.sqlite"), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    emu::Profile profile;
+    ASSERT_TRUE(emu::Profile::load(emu::Profile::defaultName(), &profile, &error)) << error.toStdString();
+    profile.identity.insert(QStringLiteral("fnRegistered"), true);
+    profile.identity.insert(QStringLiteral("fnSerial"), QStringLiteral("9999078900054321"));
+
+    ASSERT_TRUE(store->begin());
+    emu::ensureRegisterSchema(*store);
+    emu::initialiseRegisterState(*store, profile);
+    ASSERT_TRUE(store->commit());
+
+    ASSERT_TRUE(store->begin());
+    EXPECT_EQ(fn::lifeState(*store), fn::kLifeFiscal);
+    EXPECT_EQ(fn::serialNumber(*store), QStringLiteral("9999078900054321"));
+    const auto doc = fn::document(*store, 1);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->type, fn::kDocRegistration);
+    EXPECT_EQ(emu::readCell(*store, profile, 18, 1, 4).toString(), QStringLiteral("9999078900054321"));
+    store->rollback();
 }
