@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     SetApplicationTitle(QStringLiteral("Enrolla"));
     int rc = 0;
     {
-        TfmMain window;
+        wizard::TfmMain window;
         window.show();
         rc = app.exec();
     }

@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+using namespace wizard;
+
 namespace {
 
 class ControllerRoutines : public WizardTest {

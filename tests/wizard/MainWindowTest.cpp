@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace wizard;
+
 namespace {
 
 using namespace PageClass;

@@ -21,6 +21,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace wizard;
+
 namespace {
 
 void Announce(quint16 Port, const QByteArray &Datagram)

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+using namespace wizard;
+
 namespace {
 
 TEST(PortNames, NumberFromTheFriendlyName)

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <atomic>
 
+using namespace wizard;
+
 namespace {
 
 using zelmar::MethodId;

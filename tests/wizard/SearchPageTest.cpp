@@ -13,6 +13,8 @@
 #include <QTest>
 #include <mutex>
 
+using namespace wizard;
+
 namespace {
 
 // A main window that only records what the pages ask of it.

@@ -19,6 +19,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+using namespace wizard;
+
 namespace {
 
 // A serial port with nothing on it: a pseudo-terminal nobody answers on, in the port map.

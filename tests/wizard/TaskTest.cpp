@@ -8,6 +8,8 @@
 #include <QObject>
 #include <atomic>
 
+using namespace wizard;
+
 namespace {
 
 TEST(TaskState, StartStopAndOutcomes)

@@ -80,18 +80,18 @@ protected:
         FOldHook = SetMessageBoxHook([this](TMessageKind Kind, const QString &Title, const QString &Text) {
             Messages.push_back({Kind, Title, Text});
         });
-        Controller().Reset();
-        Controller().SetDriverFactory(DriverFactory());
+        wizard::Controller().Reset();
+        wizard::Controller().SetDriverFactory(DriverFactory());
     }
 
     void TearDown() override
     {
-        Controller().Reset();
+        wizard::Controller().Reset();
         SetMessageBoxHook(FOldHook);
     }
 
     // Driver objects on this test's register; Adjust runs on each new object.
-    TDriverFactory DriverFactory(std::function<void(TZelmar &)> Adjust = {}) const
+    wizard::TDriverFactory DriverFactory(std::function<void(TZelmar &)> Adjust = {}) const
     {
         const QString file = StateFile;
         return [file, Adjust] {
@@ -107,8 +107,8 @@ protected:
     // The wizard's driver object, made now if need be.
     TZelmar &Driver()
     {
-        EXPECT_TRUE(Controller().CreateDriver());
-        return Controller().Driver();
+        EXPECT_TRUE(wizard::Controller().CreateDriver());
+        return wizard::Controller().Driver();
     }
 
     // Overrides a model parameter of the register.

@@ -1,4 +1,6 @@
 #pragma once
+
+namespace wizard {
 // The names of the wizard's page classes. A page class is named by its class name; a page is
 // "of" a class when that name is its own class or one it derives from (see TParamPages).
 // The step graph and the page slots name classes with these constants.
@@ -36,3 +38,5 @@ inline constexpr char CalculationStateReport[] = "TfmCalculationStateReport";
 inline constexpr char CheckStatusBeforeRegistration[] = "TFmCheckStatusBeforeRegistration";
 inline constexpr char CheckStatusBeforeReRegistration[] = "TFmCheckStatusBeforeReRegistration";
 } // namespace PageClass
+
+} // namespace wizard

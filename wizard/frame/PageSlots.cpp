@@ -10,6 +10,8 @@
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
 
+namespace wizard {
+
 namespace {
 
 template <class TPage> TParamPage *MakePage(QWidget *Parent)
@@ -58,3 +60,5 @@ const std::vector<TPageSlot> &WizardPageSlots()
     };
     return kSlots;
 }
+
+} // namespace wizard

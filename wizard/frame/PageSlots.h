@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <vector>
 
+namespace wizard {
+
 class TParamPage;
 
 struct TPageSlot {
@@ -15,3 +17,5 @@ struct TPageSlot {
 };
 
 const std::vector<TPageSlot> &WizardPageSlots();
+
+} // namespace wizard

@@ -5,6 +5,9 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <cstring>
+
+namespace wizard {
 
 TParamPage::TParamPage(QWidget *Parent) : QWidget(Parent) {}
 
@@ -29,17 +32,29 @@ int TParamPage::GetIndex() const
     return FOwner ? FOwner->IndexOf(this) : -1;
 }
 
+namespace {
+
+// A meta object's class name without its namespace: pages are named by their class alone.
+QLatin1String PlainClassName(const QMetaObject *MetaObject)
+{
+    const char *name = MetaObject->className();
+    const char *plain = std::strrchr(name, ':');
+    return QLatin1String(plain ? plain + 1 : name);
+}
+
+} // namespace
+
 bool TParamPage::IsOfClass(const QString &ClassName) const
 {
     for (const QMetaObject *mo = metaObject(); mo; mo = mo->superClass())
-        if (ClassName == QLatin1String(mo->className()))
+        if (ClassName == PlainClassName(mo))
             return true;
     return false;
 }
 
 QString TParamPage::ClassName() const
 {
-    return QString::fromLatin1(metaObject()->className());
+    return PlainClassName(metaObject());
 }
 
 void TParamPage::SetNextPageFromGraph(int Item)
@@ -150,3 +165,5 @@ void TParamPages::UpdateObject()
         if (page)
             page->UpdateObject();
 }
+
+} // namespace wizard

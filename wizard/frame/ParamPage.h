@@ -2,7 +2,8 @@
 // The wizard's pages and their registry.
 //
 // A page is "of" a class when the class name is its own or one of its bases' (Qt's meta
-// objects carry the chain), so a base class finds every page derived from it.
+// objects carry the chain), so a base class finds every page derived from it. Class names are
+// compared without their namespace.
 //
 // The registry keeps the pages in fixed slots: a slot may be empty when its page is not built
 // into the program; empty slots are skipped by every search and broadcast.
@@ -10,6 +11,8 @@
 #include <QString>
 #include <QWidget>
 #include <vector>
+
+namespace wizard {
 
 class TParamPages;
 
@@ -100,3 +103,5 @@ public:
 private:
     std::vector<TParamPage *> FList;
 };
+
+} // namespace wizard

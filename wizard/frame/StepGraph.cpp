@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+namespace wizard {
+
 namespace {
 
 enum class TFlag : unsigned char { Any, Set, Clear };
@@ -89,3 +91,5 @@ std::optional<QString> NextPageClassFor(const QString &Page, const TStepContext 
     }
     return std::nullopt;
 }
+
+} // namespace wizard

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+namespace wizard {
+
 // What the graph's conditions look at.
 struct TStepContext {
     int Item = -1;             // the item chosen on the page's list; -1 when it has none
@@ -15,3 +17,5 @@ struct TStepContext {
 // The page class that follows Page in the given context, or nothing when the graph has no
 // edge for it (the page then leaves NextPageClass as it was).
 std::optional<QString> NextPageClassFor(const QString &Page, const TStepContext &Context);
+
+} // namespace wizard

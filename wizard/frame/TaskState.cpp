@@ -2,6 +2,8 @@
 
 #include "wizard/frame/WizardErrors.h"
 
+namespace wizard {
+
 namespace {
 const QString kCancelledText = QStringLiteral("Операция отменена");
 }
@@ -169,3 +171,5 @@ void TTaskState::SetSuccessText(const QString &Text)
     Guard g(FLock);
     FSuccessText = Text;
 }
+
+} // namespace wizard

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <mutex>
 
+namespace wizard {
+
 class TTaskState {
 public:
     TTaskState();
@@ -92,3 +94,5 @@ private:
     QString FSuccessText;
     QElapsedTimer FClock; // the millisecond tick source, started with the record
 };
+
+} // namespace wizard

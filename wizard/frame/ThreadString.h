@@ -5,6 +5,8 @@
 #include <QString>
 #include <mutex>
 
+namespace wizard {
+
 class TThreadString {
 public:
     QString GetValue() const
@@ -22,3 +24,5 @@ private:
     QString FValue;
     mutable std::mutex FLock;
 };
+
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include "common/ui/MessageBoxes.h"
 
+namespace wizard {
+
 bool RunWizardStep(const std::function<void()> &Step)
 {
     try {
@@ -14,3 +16,5 @@ bool RunWizardStep(const std::function<void()> &Step)
         return false;
     }
 }
+
+} // namespace wizard

@@ -5,13 +5,17 @@
 
 #include "common/Errors.h"
 
+#include <functional>
+
+namespace wizard {
+
 class EAbort : public EError {
 public:
     using EError::EError;
 };
 
-#include <functional>
-
 // Runs one step of a page: an EError (or any other exception) is shown in the error box, an
 // EAbort ends the step silently. True when the step ran through.
 bool RunWizardStep(const std::function<void()> &Step);
+
+} // namespace wizard

@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+namespace wizard {
+
 QString DisplayText(const QString &Text)
 {
     QString shown = Text;
@@ -14,3 +16,5 @@ void SetLabelText(QLabel *Label, const QString &Text)
 {
     Label->setText(DisplayText(Text));
 }
+
+} // namespace wizard

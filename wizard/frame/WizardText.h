@@ -5,6 +5,10 @@
 
 class QLabel;
 
+namespace wizard {
+
 // The text with its CR LF (and lone CR) line breaks as the single line feeds a label shows.
 QString DisplayText(const QString &Text);
 void SetLabelText(QLabel *Label, const QString &Text);
+
+} // namespace wizard

@@ -3,6 +3,8 @@
 #include "common/Errors.h"
 #include "common/NotifyThread.h"
 
+namespace wizard {
+
 TWorkThread::TWorkThread(QObject *Owner) : FOwner(Owner) {}
 
 TWorkThread::~TWorkThread()
@@ -74,3 +76,5 @@ void TWorkThread::WaitForWorker()
     if (FThread)
         FThread->WaitFor();
 }
+
+} // namespace wizard

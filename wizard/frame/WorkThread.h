@@ -16,6 +16,8 @@
 
 class TNotifyThread;
 
+namespace wizard {
+
 class TWorkThread {
 public:
     using TCompletedProc = std::function<void(TWorkThread &Task)>;
@@ -59,3 +61,5 @@ private:
     TTaskState FState;
     QString FName;
 };
+
+} // namespace wizard

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 TfmCalculationStateReport::TfmCalculationStateReport(QWidget *Parent) : TParamPage(Parent)
 {
     auto *text = new QLabel(QStringLiteral("Нажмите \"Далее\" чтобы распечатать отчет о состоянии расчетов"), this);
@@ -26,3 +28,5 @@ void TfmCalculationStateReport::Next()
     CheckResult(d, d.FNBuildCalculationStateReport());
     ShowInfoBox(ApplicationTitle(), QStringLiteral("Отчет успешно распечатан"));
 }
+
+} // namespace wizard

@@ -3,9 +3,13 @@
 
 #include "wizard/frame/ParamPage.h"
 
+namespace wizard {
+
 class TfmCalculationStateReport : public TParamPage {
     Q_OBJECT
 public:
     explicit TfmCalculationStateReport(QWidget *Parent = nullptr);
     void Next() override;
 };
+
+} // namespace wizard

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 QString TDriverVersion::Text() const
 {
     return QString::asprintf("%d.%d.%d.%d", Major, Minor, Release, Build);
@@ -69,3 +71,5 @@ void TfmConnectDevice::Next()
 {
     SetNextPageFromGraph();
 }
+
+} // namespace wizard

@@ -6,6 +6,8 @@
 
 class QLabel;
 
+namespace wizard {
+
 // The lowest driver version the wizard works with.
 struct TDriverVersion {
     int Major = 0, Minor = 0, Release = 0, Build = 0;
@@ -27,3 +29,5 @@ public:
 // The texts of the info line.
 QString DriverMissingText();
 QString DriverTooOldText();
+
+} // namespace wizard

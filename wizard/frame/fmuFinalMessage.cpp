@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 TfmFinalMessage::TfmFinalMessage(QWidget *Parent) : TParamPage(Parent)
 {
     auto *text = new QLabel(QStringLiteral("Все шаги мастера успешно выполнены.\n\n"
@@ -18,3 +20,5 @@ void TfmFinalMessage::Next()
 {
     SetNextPageFromGraph();
 }
+
+} // namespace wizard

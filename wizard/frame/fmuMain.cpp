@@ -21,6 +21,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 QString WizardTitle(bool X5Mode)
 {
     const int bits = int(sizeof(void *) * 8);
@@ -281,3 +283,5 @@ void TfmMain::closeEvent(QCloseEvent *Event)
     FClosed = true;
     QWidget::closeEvent(Event);
 }
+
+} // namespace wizard

@@ -10,6 +10,8 @@
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+
+namespace wizard {
 class TParamPages;
 
 // How the window is set up; the defaults are the program's own.
@@ -71,3 +73,5 @@ private:
 QString WizardTitle(bool X5Mode);
 // True when the folder holds "X5.ini".
 bool X5ModeFileExists(const QString &ProgramDir);
+
+} // namespace wizard

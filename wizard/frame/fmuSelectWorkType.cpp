@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 namespace {
 
 // The list, in order; OFDOnly items are offered only for registers with an OFD table.
@@ -94,3 +96,5 @@ void TfmSelectWorkType::Next()
     }
     SetNextPageFromGraph(type);
 }
+
+} // namespace wizard

@@ -7,6 +7,8 @@ class QLabel;
 class QListWidget;
 class TZelmar;
 
+namespace wizard {
+
 // The work types in list order; the last one only for registers with an OFD table.
 enum class TWorkType {
     Registration = 0,
@@ -31,3 +33,5 @@ public:
 // True when the register has an OFD table (model parameter 73 above 0); false also when the
 // parameter cannot be read.
 bool RegisterHasOFDTable(TZelmar &Driver);
+
+} // namespace wizard

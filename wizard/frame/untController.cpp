@@ -8,6 +8,8 @@
 #include <QThread>
 #include <iterator>
 
+namespace wizard {
+
 namespace {
 
 TDriverFactory DefaultDriverFactory()
@@ -335,3 +337,5 @@ QString FFDVersionToStr(int Code)
             return QString::fromUtf8(v.Text);
     return QString();
 }
+
+} // namespace wizard

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+namespace wizard {
+
 class TParamPage;
 
 // What the controller asks of the main window.
@@ -136,3 +138,5 @@ int GetFFDVersion(TZelmar &Driver);
 void SetFFDVersion(TZelmar &Driver, int Code);
 // The text of an FFD code; empty for a code outside the table.
 QString FFDVersionToStr(int Code);
+
+} // namespace wizard

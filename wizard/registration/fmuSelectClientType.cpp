@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 TfmSelectClientType::TfmSelectClientType(QWidget *Parent) : TParamPage(Parent)
 {
     lbClientType = new QListWidget(this);
@@ -28,3 +30,5 @@ void TfmSelectClientType::Next()
     Controller().Yur = lbClientType->currentRow() == 0;
     SetNextPageFromGraph();
 }
+
+} // namespace wizard

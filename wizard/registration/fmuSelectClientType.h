@@ -5,6 +5,8 @@
 
 class QListWidget;
 
+namespace wizard {
+
 class TfmSelectClientType : public TParamPage {
     Q_OBJECT
 public:
@@ -14,3 +16,5 @@ public:
 
     QListWidget *lbClientType = nullptr;
 };
+
+} // namespace wizard

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace wizard {
+
 // "Not chosen" for the byte and integer code sets.
 constexpr int kRegParamNotChosen = 255;
 
@@ -37,3 +39,5 @@ struct TRegParams {
     int OFDPort = 0;
     QString CashierINN;
 };
+
+} // namespace wizard

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <limits>
 
+namespace wizard {
+
 namespace {
 
 constexpr int kExcludedVendor = 0x0E8D;
@@ -124,3 +126,5 @@ int TSerialPorts::IndexOfComNumber(int ComNumber) const
             return i;
     return -1;
 }
+
+} // namespace wizard

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+namespace wizard {
+
 struct TSerialPortRec {
     QString Name;          // "COM" + the number
     QString FriendlyName;  // as the system reports it
@@ -58,3 +60,5 @@ TUsbIds UsbIdsFromHWStr(const QString &HWStr);
 
 // Ports that are never searched: vendor 0E8D or product 2012.
 bool IsExcludedFromSearch(const TSerialPortRec &Port);
+
+} // namespace wizard

@@ -5,6 +5,8 @@
 #include <QString>
 #include <memory>
 
+namespace wizard {
+
 struct TSearchParamsRec {
     int PortNumber = 0; // COM port number
     int Baudrate = 0;   // bits per second; after a successful search, the rate that answered
@@ -39,3 +41,5 @@ public:
 };
 
 using ISearchDevicePtr = std::shared_ptr<ISearchDevice>;
+
+} // namespace wizard

@@ -17,6 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace wizard {
+
 // --- parsing -----------------------------------------------------------------------------------
 
 namespace {
@@ -302,3 +304,5 @@ void TTCPDeviceSearch::DrainAnnouncements()
             FOnFound(*item);
     }
 }
+
+} // namespace wizard

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace wizard {
+
 constexpr quint16 kAnnouncementPort = 16327;
 constexpr int kMaxAnnouncementSize = 1024;   // bytes; longer datagrams are dropped
 constexpr int kMaxAnnouncementField = 64;    // characters kept of the serial and the address
@@ -97,3 +99,5 @@ private:
     std::shared_ptr<TInbox> FInbox;
     std::unique_ptr<TUdpAnnouncementReceiver> FReceiver;
 };
+
+} // namespace wizard

@@ -5,6 +5,8 @@
 #include "common/Errors.h"
 #include "driver/core/TZelmar.h"
 
+namespace wizard {
+
 class TZelmarDevice : public TZelmar {
 public:
     void Check(int Code)
@@ -13,3 +15,5 @@ public:
             throw EError(QString::asprintf("%d, ", Code) + ResultCodeDescription());
     }
 };
+
+} // namespace wizard

@@ -4,6 +4,8 @@
 #include "wizard/frame/WizardErrors.h"
 #include "wizard/search/untUtils2.h"
 
+namespace wizard {
+
 namespace {
 
 // The rates tried, in order (2400 is not tried).
@@ -177,3 +179,5 @@ void TZelmarSearchDevice::TryBaudrate(TNotifyThread &Thread, int Baudrate)
     }
     d.Disconnect();
 }
+
+} // namespace wizard

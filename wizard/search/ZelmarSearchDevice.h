@@ -11,6 +11,8 @@
 
 class TNotifyThread;
 
+namespace wizard {
+
 class TZelmarSearchDevice : public ISearchDevice {
 public:
     TZelmarSearchDevice();
@@ -44,3 +46,5 @@ private:
     QString FName;
     QString FSerial;
 };
+
+} // namespace wizard

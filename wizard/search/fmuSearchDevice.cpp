@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+namespace wizard {
+
 namespace {
 
 constexpr int kTimerIntervalMs = 100;
@@ -246,3 +248,5 @@ void TfmSearchDevice::Next()
     CheckResult(d, d.GetECRStatus());
     CheckFirmwareDate(d.ECRSoftDate());
 }
+
+} // namespace wizard

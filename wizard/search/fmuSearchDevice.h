@@ -15,6 +15,8 @@ class QProgressBar;
 class QPushButton;
 class QTimer;
 
+namespace wizard {
+
 using TSearchDeviceFactory = std::function<ISearchDevicePtr()>;
 
 class TfmSearchDevice : public TParamPage {
@@ -64,3 +66,5 @@ QDate MinFirmwareDate();
 void CheckFirmwareDate(double ECRSoftDate);
 // A driver TDateTime (days since 1899-12-30) as a local date and time.
 QDateTime DateTimeFromTDateTime(double Value);
+
+} // namespace wizard

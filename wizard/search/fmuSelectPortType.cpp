@@ -10,6 +10,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 TfmSelectPortType::TfmSelectPortType(QWidget *Parent) : TParamPage(Parent)
 {
     lbPortType = new QListWidget(this);
@@ -48,3 +50,5 @@ void TfmSelectPortType::mouseDoubleClickEvent(QMouseEvent *Event)
     TParamPage::mouseDoubleClickEvent(Event);
     NextOnDoubleClick();
 }
+
+} // namespace wizard

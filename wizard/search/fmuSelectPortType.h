@@ -7,6 +7,8 @@
 class QLineEdit;
 class QListWidget;
 
+namespace wizard {
+
 class TfmSelectPortType : public TParamPage {
     Q_OBJECT
 public:
@@ -20,3 +22,5 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *Event) override;
 };
+
+} // namespace wizard

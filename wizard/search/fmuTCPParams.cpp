@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace wizard {
+
 namespace {
 
 constexpr int kConnectionTCP = 6;
@@ -178,3 +180,5 @@ void TfmTCPParams::CloseEvent()
 {
     StopSearch();
 }
+
+} // namespace wizard

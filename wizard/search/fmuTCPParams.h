@@ -11,6 +11,8 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
+namespace wizard {
+
 class TfmTCPParams : public TParamPage {
     Q_OBJECT
 public:
@@ -44,3 +46,5 @@ private:
 
     std::unique_ptr<TTCPDeviceSearch> FSearch;
 };
+
+} // namespace wizard

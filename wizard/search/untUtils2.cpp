@@ -1,5 +1,7 @@
 #include "wizard/search/untUtils2.h"
 
+namespace wizard {
+
 namespace {
 
 struct TZelmarBaudrate {
@@ -30,3 +32,5 @@ int BaudrateToCode(int Baudrate)
             return b.Code;
     return kDefaultCode;
 }
+
+} // namespace wizard
