@@ -17,11 +17,31 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStackedLayout>
+#include <QIcon>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace wizard {
+
+namespace {
+
+// The icon of the desktop's theme, or the symbol in a larger type when the theme has none.
+void SetSymbolButton(QPushButton *Button, const QString &ThemeIcon, QChar Symbol)
+{
+    const QIcon icon = QIcon::fromTheme(ThemeIcon);
+    if (!icon.isNull()) {
+        Button->setIcon(icon);
+        return;
+    }
+    Button->setText(Symbol);
+    QFont font = Button->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    Button->setFont(font);
+    Button->setFixedWidth(Button->sizeHint().height() + 8);
+}
+
+} // namespace
 
 QString WizardTitle(bool X5Mode)
 {
@@ -64,8 +84,10 @@ TfmMain::TfmMain(const TWizardOptions &Options, QWidget *Parent) : QWidget(Paren
 
     pnlSite = new QWidget(this);
     pnlSite->setObjectName(QStringLiteral("pnlSite"));
-    FSiteLayout = new QStackedLayout(pnlSite);
-    FSiteLayout->setContentsMargins(16, 12, 16, 12);
+    FSite = new QStackedWidget(pnlSite);
+    auto *siteLayout = new QVBoxLayout(pnlSite);
+    siteLayout->setContentsMargins(7, 6, 7, 0); // pages bring margins of their own
+    siteLayout->addWidget(FSite);
 
     btnPrev = new QPushButton(QStringLiteral("< Назад"), this);
     btnNext = new QPushButton(QStringLiteral("Далее >"), this);
@@ -76,9 +98,9 @@ TfmMain::TfmMain(const TWizardOptions &Options, QWidget *Parent) : QWidget(Paren
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnNext->setDefault(true);
-    btnHome->setIcon(style()->standardIcon(QStyle::SP_DirHomeIcon));
+    SetSymbolButton(btnHome, QStringLiteral("go-home"), QChar(0x2302)); // a house
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
-    btnMenu->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    SetSymbolButton(btnMenu, QStringLiteral("preferences-system"), QChar(0x2699)); // a gear
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
     for (QPushButton *b : {btnPrev, btnNext})
         b->setMinimumWidth(100);
@@ -141,11 +163,11 @@ void TfmMain::CreatePages()
             FPages->AddEmptySlot();
             continue;
         }
-        TParamPage *page = slot.Make(pnlSite);
+        TParamPage *page = slot.Make(FSite);
         page->SetCaption(QString::fromUtf8(slot.Caption));
         page->setWindowFlags(Qt::Widget);
         page->SetOwner(FPages.get());
-        FSiteLayout->addWidget(page);
+        FSite->addWidget(page);
     }
 }
 
@@ -162,7 +184,7 @@ void TfmMain::ShowPage(int Index)
     EnableSettings(true);
     TParamPage *page = FPages->Items(Index);
     if (page && Index != FIndex) {
-        FSiteLayout->setCurrentWidget(page);
+        FSite->setCurrentWidget(page);
         pnlTop->setText(page->Caption());
         FIndex = Index;
         // The page's "shown" work runs here, on the wizard's own page switch only.

@@ -9,7 +9,7 @@
 
 class QLabel;
 class QPushButton;
-class QStackedLayout;
+class QStackedWidget;
 
 namespace wizard {
 class TParamPages;
@@ -66,7 +66,7 @@ private:
     std::unique_ptr<TParamPages> FPages;
     QLabel *pnlTop = nullptr;
     QWidget *pnlSite = nullptr;
-    QStackedLayout *FSiteLayout = nullptr;
+    QStackedWidget *FSite = nullptr;
 };
 
 // "Enrolla <version> (<bits>-bit)", with " [X5]" in X5 mode.
