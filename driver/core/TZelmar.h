@@ -12,10 +12,11 @@
 
 #include "driver/catalogue/Catalogue.h"
 
-#include <QRecursiveMutex>
+#include <QMutexLocker>
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace zelmar {
@@ -79,8 +80,9 @@ public:
     int call(zelmar::MethodId id);
 
     // The object's lock; held by every access. Local methods and the settings dialog may take
-    // it to run several steps as one.
-    QRecursiveMutex &mutex() const { return m_mutex; }
+    // it to run several steps as one (QMutexLocker works with it). A standard mutex, so that the
+    // thread sanitizer sees the synchronisation.
+    std::recursive_mutex &mutex() const { return m_mutex; }
 
     // --- for the driver's own local methods -------------------------------------------------
     // Sets ResultCode and ResultCodeDescription; returns the code.
@@ -103,7 +105,7 @@ public:
 private:
     int callDevice(const zelmar::MethodInfo &info);
 
-    mutable QRecursiveMutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     std::vector<QVariant> m_values;
     std::unique_ptr<zelmar::PortReservation> m_portReservation; // outlives the link using it
     std::unique_ptr<zelmar::Transport> m_transport;

@@ -127,6 +127,14 @@ int LastCommandSent(TDriver &Driver)
     return bytes.size() >= 5 ? (bytes[3].toInt(nullptr, 16) | (bytes[4].toInt(nullptr, 16) << 8)) : -1;
 }
 
+// The loop's repetitions as the page shows them now. (The register's call log is read only
+// when the loop has ended: it is not shared with a running worker.)
+qint64 Repetitions(TfmConnectionTest &Page)
+{
+    Page.UpdateDisplay();
+    return Page.edtRepCount->text().toLongLong();
+}
+
 QStringList MemoLines(const QPlainTextEdit *Memo)
 {
     const QString text = Memo->toPlainText();
@@ -463,7 +471,7 @@ TEST_F(ConnectionPages, TheLoopAsksWhatTheBoxesSay)
         QTest::mouseClick(page.btnStart, Qt::LeftButton);
         EXPECT_EQ(Driver()->CheckFMConnection(), c.fn);
         EXPECT_EQ(Driver()->StatusCommand(), c.statusCommand);
-        ASSERT_TRUE(WaitUntil([&] { return CallCount(QString::fromLatin1(c.method)) >= 3; }));
+        ASSERT_TRUE(WaitUntil([&] { return Repetitions(page) >= 3; }));
         QTest::mouseClick(page.btnStop, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([&] { return page.btnStart->isEnabled(); }));
         EXPECT_EQ(engine->callLog().size(), CallCount(QString::fromLatin1(c.method)));
@@ -475,11 +483,22 @@ TEST_F(ConnectionPages, TheShortRequestBoxTakesEffectWhileRunning)
 {
     TfmConnectionTest page;
     QTest::mouseClick(page.btnStart, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return CallCount(QStringLiteral("GetDeviceMetrics")) >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Repetitions(page) >= 2; }));
     QTest::mouseClick(page.chkShortRequest, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return CallCount(QStringLiteral("GetShortECRStatus")) >= 2; }));
+    const qint64 switchedAt = Repetitions(page);
+    ASSERT_TRUE(WaitUntil([&] { return Repetitions(page) >= switchedAt + 3; }));
     QTest::mouseClick(page.btnStop, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return page.btnStart->isEnabled(); }));
+    // Long queries first, then short ones, and no long query after the first short one.
+    const auto log = engine->callLog();
+    const auto firstShort = std::find_if(log.begin(), log.end(), [](const emu::CallRecord &r) {
+        return r.method == QStringLiteral("GetShortECRStatus");
+    });
+    ASSERT_NE(firstShort, log.end());
+    EXPECT_GE(firstShort - log.begin(), 2);
+    EXPECT_TRUE(std::all_of(firstShort, log.end(), [](const emu::CallRecord &r) {
+        return r.method == QStringLiteral("GetShortECRStatus");
+    }));
 }
 
 TEST_F(ConnectionPages, TheLoopSharesTheDriverWithThePageAndSurvivesItsRelease)
@@ -488,7 +507,7 @@ TEST_F(ConnectionPages, TheLoopSharesTheDriverWithThePageAndSurvivesItsRelease)
     auto connection = MakeInitialized<TfmConnection>();
     page.chkShortRequest->setChecked(true);
     QTest::mouseClick(page.btnStart, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return CallCount(QStringLiteral("GetShortECRStatus")) >= 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return Repetitions(page) >= 2; }));
 
     // Other operations on the same object meanwhile, from the user-interface thread.
     for (int i = 0; i < 5; ++i) {
@@ -496,18 +515,20 @@ TEST_F(ConnectionPages, TheLoopSharesTheDriverWithThePageAndSurvivesItsRelease)
         EXPECT_EQ(Driver()->ResultCode(), 0);
     }
     // The bench lets go of its driver object; the loop keeps using the one it started with.
-    const int before = CallCount(QStringLiteral("GetShortECRStatus"));
+    const qint64 before = Repetitions(page);
     FreeDriver();
-    ASSERT_TRUE(WaitUntil([&] { return CallCount(QStringLiteral("GetShortECRStatus")) >= before + 3; }));
+    ASSERT_TRUE(WaitUntil([&] { return Repetitions(page) >= before + 3; }));
     QTest::mouseClick(page.btnStop, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return page.btnStart->isEnabled(); }));
+    EXPECT_EQ(CallCount(QStringLiteral("GetShortECRStatus")), Repetitions(page));
+    EXPECT_EQ(CallCount(QStringLiteral("GetExchangeParam")), 5);
 }
 
 TEST_F(ConnectionPages, DestroyingTheRunningPageStopsTheLoop)
 {
     auto page = std::make_unique<TfmConnectionTest>();
     QTest::mouseClick(page->btnStart, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return !engine->callLog().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Repetitions(*page) >= 1; }));
     page.reset(); // joins the worker; the completion never runs
     const int calls = int(engine->callLog().size());
     QApplication::processEvents();
