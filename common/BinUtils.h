@@ -1,5 +1,5 @@
 #pragma once
-// Unit BinUtils (Part 2.4): bytes, hexadecimal text and bits.
+// Unit BinUtils: bytes, hexadecimal text and bits.
 //
 // "8-bit text" (QString) holds one character per byte through code page 1251 (see CodePage.h);
 // byte arrays are QByteArray.

@@ -6,13 +6,13 @@
 #include <QString>
 
 namespace CommonTexts {
-// untTypes / untUtil (Part 2.4)
+// untTypes / untUtil
 inline constexpr const char Yes[] = "[да]";
 inline constexpr const char No[] = "[нет]";
 inline constexpr const char NotSet[] = "не задан";          // GetINN, GetRNM
 inline constexpr const char NotEntered[] = "не введен";     // GetSerialNumber
 inline constexpr const char InvalidFieldValue[] = "Некорректное значение в поле"; // CheckIntStr, GetSumm
-// The toolkit's conversion errors (F25, F26): %1 is the text that did not convert.
+// The toolkit's conversion errors: %1 is the text that did not convert.
 inline constexpr const char InvalidInteger[] = "'%1' не является допустимым целым значением";
 inline constexpr const char InvalidFloat[] = "'%1' не является допустимым числом с плавающей точкой";
 // FileUtils: %1 the file name, %2 the system's reason.

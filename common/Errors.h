@@ -1,5 +1,5 @@
 #pragma once
-// Failures are exceptions with a message (spec, Conventions). Every error raised by the common
+// Failures are exceptions with a message. Every error raised by the common
 // units is an EError or a subclass; the message is kept as QString so Russian texts survive, and
 // what() gives the same text in UTF-8.
 

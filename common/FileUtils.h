@@ -1,5 +1,5 @@
 #pragma once
-// Unit FileUtils (Part 2.4).
+// Unit FileUtils.
 
 #include "common/Errors.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// Unit LogFile (Part 2.3): the process-wide text log.
+// Unit LogFile: the process-wide text log.
 //
 // One line per event:
 //   [dd.mm.yyyy hh:nn:ss.zzz] [thread id, %.8d] <level tag><text>  CR LF

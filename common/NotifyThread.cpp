@@ -170,7 +170,7 @@ void TNotifyThread::Run()
     std::lock_guard<std::mutex> guard(FShared->lock);
     FShared->fatalError = error;
     FFinished.store(true);
-    // The last act: a queued hand-over, never waiting for it (F1).
+    // The last act: a queued hand-over, never waiting for it.
     if (FShared->receiver)
         QMetaObject::invokeMethod(FShared->receiver, "deliver", Qt::QueuedConnection);
 }

@@ -1,13 +1,13 @@
 #pragma once
-// Unit NotifyThread (Part 2.4): the page worker thread.
+// Unit NotifyThread: the page worker thread.
 //
 // CreateThread(OnExecute, Page) makes the worker suspended; Start() runs OnExecute(thread) once
 // on a new thread, which then ends. The thread's last act is to hand the completion step
 // (SetOnCompleted) over to Page's thread -- the user-interface thread -- by a queued call. It
-// never waits for that call to run (known fault F1: waiting there deadlocks when the
+// never waits for that call to run (waiting there deadlocks when the
 // user-interface thread is freeing the worker).
 //
-// Lifetime rules (F1):
+// Lifetime rules:
 // - Freeing the object (the destructor, e.g. before starting another one or when the page is
 //   destroyed) sets the stop flag and joins the thread. It never waits for the user-interface
 //   thread, so it cannot deadlock; OnExecute must watch Terminated() (or the page's own stop

@@ -1,5 +1,5 @@
 #pragma once
-// Strict number parsing for page fields (known faults F7, F25, F26).
+// Strict number parsing for page fields .
 //
 // One parser per width. Each accepts what the described toolkit's StrToInt accepted and nothing
 // more: leading blanks, an optional sign, then decimal digits or a hexadecimal number with the

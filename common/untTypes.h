@@ -1,5 +1,5 @@
 #pragma once
-// Unit untTypes (Part 2.4): yes/no text.
+// Unit untTypes: yes/no text.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Unit untUtil (Part 2.4). SaveControlParams / LoadControlParams belong to the page framework
-// (Part 2.2) and are not here.
+// Unit untUtil. SaveControlParams / LoadControlParams belong to the page framework
+// and are not here.
 
 #include "common/BinUtils.h" // TestBit; StrToHex(Bytes) without Spaced
 #include "common/Errors.h"

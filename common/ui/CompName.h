@@ -1,5 +1,5 @@
 #pragma once
-// Unit CompName (Part 2.4): BrowseComputer, a small modal dialog in place of the system's
+// Unit CompName: BrowseComputer, a small modal dialog in place of the system's
 // network-computer browser. It lists the host names this machine knows (the local host name and
 // the names in the hosts file) and lets the user type any other name. It is centred on the
 // screen.

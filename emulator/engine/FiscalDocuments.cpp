@@ -104,16 +104,16 @@ QDateTime fromTDateTimeValue(double days)
     return epoch.addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
 }
 
-void appendField(QByteArray *out, const FieldSpec &spec, const QVariant &value)
+void appendField(QByteArray *out, const FieldSpec &fieldSpec, const QVariant &value)
 {
-    switch (spec.kind) {
-    case TagKind::Byte: appendTlv(out, spec.tag, le(value.toULongLong() & 0xFF, 1)); break;
-    case TagKind::UInt32: appendTlv(out, spec.tag, le(value.toLongLong() & 0xFFFFFFFFLL, 4)); break;
-    case TagKind::String: appendTlv(out, spec.tag, zelmar::protocol::toCp1251(value.toString())); break;
-    case TagKind::Vln: appendTlv(out, spec.tag, vln(static_cast<quint64>(std::llabs(value.toLongLong()) / 100))); break;
+    switch (fieldSpec.kind) {
+    case TagKind::Byte: appendTlv(out, fieldSpec.tag, le(value.toULongLong() & 0xFF, 1)); break;
+    case TagKind::UInt32: appendTlv(out, fieldSpec.tag, le(value.toLongLong() & 0xFFFFFFFFLL, 4)); break;
+    case TagKind::String: appendTlv(out, fieldSpec.tag, zelmar::protocol::toCp1251(value.toString())); break;
+    case TagKind::Vln: appendTlv(out, fieldSpec.tag, vln(static_cast<quint64>(std::llabs(value.toLongLong()) / 100))); break;
     case TagKind::UnixTime:
         if (value.toDouble() > 0)
-            appendTlv(out, spec.tag, le(unixTime(fromTDateTimeValue(value.toDouble())), 4));
+            appendTlv(out, fieldSpec.tag, le(unixTime(fromTDateTimeValue(value.toDouble())), 4));
         break;
     case TagKind::Flags: {
         const quint32 mask = static_cast<quint32>(value.toLongLong());
@@ -122,7 +122,7 @@ void appendField(QByteArray *out, const FieldSpec &spec, const QVariant &value)
                 if ((mask >> f.bit) & 1u)
                     appendTlv(out, f.tag, le(1, 1));
         };
-        if (&spec.name == &field::workMode)
+        if (&fieldSpec.name == &field::workMode)
             add(kWorkModeTags);
         else
             add(kWorkModeExTags);
@@ -131,9 +131,9 @@ void appendField(QByteArray *out, const FieldSpec &spec, const QVariant &value)
     }
 }
 
-QString fieldText(const FieldSpec &spec, const QVariant &value)
+QString fieldText(const FieldSpec &fieldSpec, const QVariant &value)
 {
-    switch (spec.kind) {
+    switch (fieldSpec.kind) {
     case TagKind::Vln: return QString::number(double(value.toLongLong()) / 10000.0, 'f', 2);
     case TagKind::UnixTime:
         return value.toDouble() > 0 ? fromTDateTimeValue(value.toDouble()).toString(QStringLiteral("dd.MM.yy HH:mm"))
@@ -202,9 +202,9 @@ QByteArray documentTlv(const Document &doc, const DocumentContext &context, cons
         appendTlv(&out, 1018, zelmar::protocol::toCp1251(context.inn));
     if (!doc.fields.contains(field::rnm) && !context.rnm.isEmpty())
         appendTlv(&out, 1037, zelmar::protocol::toCp1251(context.rnm));
-    for (const FieldSpec &spec : kFieldSpecs)
-        if (doc.fields.contains(spec.name))
-            appendField(&out, spec, doc.fields.value(spec.name));
+    for (const FieldSpec &fieldSpec : kFieldSpecs)
+        if (doc.fields.contains(fieldSpec.name))
+            appendField(&out, fieldSpec, doc.fields.value(fieldSpec.name));
     out.append(keptTags);
     return out;
 }
@@ -213,9 +213,9 @@ QStringList documentLines(const Document &doc, const DocumentContext &context, i
 {
     QStringList lines;
     lines << centred(QString::fromUtf8(titles().value(doc.type, "ФИСКАЛЬНЫЙ ДОКУМЕНТ")), width);
-    for (const FieldSpec &spec : kFieldSpecs)
-        if (doc.fields.contains(spec.name))
-            lines << labelled(QString::fromUtf8(spec.label), fieldText(spec, doc.fields.value(spec.name)), width);
+    for (const FieldSpec &fieldSpec : kFieldSpecs)
+        if (doc.fields.contains(fieldSpec.name))
+            lines << labelled(QString::fromUtf8(fieldSpec.label), fieldText(fieldSpec, doc.fields.value(fieldSpec.name)), width);
     if (!doc.fields.contains(field::inn) && !context.inn.isEmpty())
         lines << labelled(QStringLiteral("ИНН"), context.inn, width);
     if (!doc.fields.contains(field::rnm) && !context.rnm.isEmpty())

@@ -1,4 +1,4 @@
-// Part 2.4 BinUtils / StringUtils: hexadecimal text, byte copies, bits, Min, ExRound.
+// BinUtils / StringUtils: hexadecimal text, byte copies, bits, Min, ExRound.
 #include "common/BinUtils.h"
 #include "common/StringUtils.h"
 

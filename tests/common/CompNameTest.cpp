@@ -1,4 +1,4 @@
-// Part 2.4 CompName: BrowseComputer's dialog lists known host names, takes free entry, and
+// CompName: BrowseComputer's dialog lists known host names, takes free entry, and
 // returns the name on OK or False / empty on cancel.
 #include "common/ui/CompName.h"
 

@@ -1,4 +1,4 @@
-// Part 2.3: TLogFile line format, value texts, enabling, rollover (F23), threads.
+// TLogFile line format, value texts, enabling, rollover, threads.
 #include "common/LogFile.h"
 #include "common/CodePage.h"
 #include "common/Errors.h"
@@ -239,7 +239,7 @@ TEST(LogFile, NoRotationWithoutCountOrSize)
         EXPECT_FALSE(QFileInfo::exists(name + QStringLiteral(".1.log")));
     }
     {
-        // F23: 4096 MiB is computed in 64 bits, so 1 MiB does not rotate it.
+        // 4096 MiB is computed in 64 bits, so 1 MiB does not rotate it.
         const QString name = dir.filePath(QStringLiteral("big.log"));
         TLogFile log;
         log.SetFileName(name);

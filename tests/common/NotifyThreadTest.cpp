@@ -1,4 +1,4 @@
-// Part 2.4 TNotifyThread under known fault F1: a queued completion that never blocks the
+// TNotifyThread: a queued completion that never blocks the
 // worker; freeing or restarting joins without deadlock; the completion runs once, on the GUI
 // thread, and never after its page (or the thread object) is gone. Each test runs under a
 // watchdog; run this program under TSan and ASan too.
@@ -262,7 +262,7 @@ TEST(NotifyThread, NeverStartedAndWithoutPage)
 }
 
 // A page whose worker shares counters with a timer-like reader on the GUI thread (the pattern of
-// Parts 3.1 and 9.5): atomics only, so the TSan run stays clean.
+// and 9.5): atomics only, so the TSan run stays clean.
 TEST(NotifyThread, CountersSharedWithTheGuiThread)
 {
     Watchdog guard("SharedCounters");

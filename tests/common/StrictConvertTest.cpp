@@ -1,4 +1,4 @@
-// F25 / F26: one strict parser per width; junk and overflow raise the conversion error.
+// one strict parser per width; junk and overflow raise the conversion error.
 #include "common/StrictConvert.h"
 
 #include <gtest/gtest.h>

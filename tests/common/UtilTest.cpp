@@ -1,4 +1,4 @@
-// Part 2.4 untTypes / untUtil: yes/no texts, spaced hex, CheckIntStr, GetSumm (F7, F26),
+// untTypes / untUtil: yes/no texts, spaced hex, CheckIntStr, GetSumm,
 // code page 866, TCP port codes.
 #include "common/CodePage.h"
 #include "common/untTypes.h"
@@ -118,7 +118,7 @@ TEST(untUtil, GetSummRejectsTable)
     }
 }
 
-// F7: the parse never touches the process locale or the default QLocale. A second thread
+// the parse never touches the process locale or the default QLocale. A second thread
 // watches both while the main thread parses under a decimal-comma default QLocale.
 TEST(untUtil, GetSummLeavesLocaleStateAlone)
 {
