@@ -10,25 +10,63 @@
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
 
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include <QUdpSocket>
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace wizard;
 
 namespace {
 
+// Sends datagrams to a loopback port (a plain socket: no proxy look-ups behind it).
+class TAnnouncer {
+public:
+    TAnnouncer() : FSocket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {}
+    ~TAnnouncer() { ::close(FSocket); }
+    void Send(quint16 Port, const QByteArray &Datagram) const
+    {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(Port);
+        ::sendto(FSocket, Datagram.constData(), size_t(Datagram.size()), 0, reinterpret_cast<const sockaddr *>(&to),
+                 sizeof to);
+    }
+
+private:
+    int FSocket;
+};
+
 void Announce(quint16 Port, const QByteArray &Datagram)
 {
-    QUdpSocket socket;
-    socket.writeDatagram(Datagram, QHostAddress::LocalHost, Port);
+    TAnnouncer().Send(Port, Datagram);
+}
+
+// A port of the kind nobody uses right now.
+quint16 FreePort(int Type)
+{
+    const int s = ::socket(AF_INET, Type | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+quint16 FreeTcpPort()
+{
+    return FreePort(SOCK_STREAM);
 }
 
 QByteArray AnnouncementOf(const QString &Serial, int TcpPort = 7778)
@@ -104,9 +142,9 @@ TEST_F(UdpListener, AtMost256RegistersAreListed)
     TWatchdog watchdog("listener flood", std::chrono::seconds(120));
     ASSERT_TRUE(Search->Start());
     const quint16 port = Search->ListenPort();
-    QUdpSocket socket;
+    TAnnouncer socket;
     for (int i = 0; i < 10000; ++i) {
-        socket.writeDatagram(AnnouncementOf(QString::number(i)), QHostAddress::LocalHost, port);
+        socket.Send(port, AnnouncementOf(QString::number(i)));
         if (i % 50 == 49) {
             QThread::msleep(1); // leave the receiver room: a full socket buffer drops datagrams
             QCoreApplication::processEvents();
@@ -129,10 +167,9 @@ TEST_F(UdpListener, StopAndDestroyWhileDatagramsAreInFlight)
         const quint16 port = Search->ListenPort();
         std::atomic<bool> sending{true};
         std::thread sender([&] {
-            QUdpSocket socket;
+            TAnnouncer socket;
             for (int i = 0; sending.load(); ++i)
-                socket.writeDatagram(AnnouncementOf(QStringLiteral("%1-%2").arg(round).arg(i % 300)),
-                                     QHostAddress::LocalHost, port);
+                socket.Send(port, AnnouncementOf(QStringLiteral("%1-%2").arg(round).arg(i % 300)));
         });
         WaitUntil([&] { return !Found.empty(); }, 2000);
         QThread::msleep(5); // more datagrams queue up for this thread meanwhile
@@ -247,10 +284,8 @@ TEST_F(TcpPage, AFailedCheckKeepsNextDisabled)
     TWatchdog watchdog("tcp check");
     GoToTcpPage();
     // Nothing listens on this port.
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
     Page->edtIP->setText(QStringLiteral("127.0.0.1"));
-    Page->edtPort->setText(QString::number(probe.localPort()));
+    Page->edtPort->setText(QString::number(FreeTcpPort()));
     QTest::mouseClick(Page->btnCheck, Qt::LeftButton);
     EXPECT_EQ(Page->lblInfo->text(), QStringLiteral("Нет связи с устройством"));
     EXPECT_FALSE(Window->btnNext->isEnabled());
@@ -266,18 +301,11 @@ TEST_F(TcpPage, AFailedCheckKeepsNextDisabled)
     EXPECT_FALSE(Window->btnNext->isEnabled());
 }
 
-// A UDP port nobody uses right now.
-quint16 FreeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
-}
 
 TEST_F(TcpPage, AVirtualRegisterOnTheNetworkIsHeardCheckedAndChosen)
 {
     TWatchdog watchdog("register on the network", std::chrono::seconds(120));
-    const quint16 udp = FreeUdpPort();
+    const quint16 udp = FreePort(SOCK_DGRAM);
     Page->SetAnnouncementPort(udp);
     EmulatorProcess::Options options;
     options.tcp = true;
@@ -338,9 +366,9 @@ TEST_F(TcpPage, ClosingWhileRegistersAnnounceEndsCleanly)
     const quint16 port = Page->Search().ListenPort();
     std::atomic<bool> sending{true};
     std::thread sender([&] {
-        QUdpSocket socket;
+        TAnnouncer socket;
         for (int i = 0; sending.load(); ++i)
-            socket.writeDatagram(AnnouncementOf(QString::number(i % 500)), QHostAddress::LocalHost, port);
+            socket.Send(port, AnnouncementOf(QString::number(i % 500)));
     });
     ASSERT_TRUE(WaitUntil([&] { return Page->lvDevices->topLevelItemCount() > 0; }));
     Window->close();
