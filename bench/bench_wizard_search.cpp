@@ -4,6 +4,7 @@
 //
 //   BenchSearchHalfAnswering/N: N ports, half of them (rounded up) with a register.
 //   BenchSearchAllAnswering/N:  N ports, each with a register.
+//   BenchSearchNoneAnswering/N: N ports with nothing on them (every rate is tried on each).
 #include "common/PortMap.h"
 #include "tests/support/EmulatorProcess.h"
 #include "wizard/search/ZelmarSearchDevice.h"
@@ -129,6 +130,12 @@ void BenchSearchAllAnswering(benchmark::State &state)
     RunSearch(state, int(state.range(0)));
 }
 BENCHMARK(BenchSearchAllAnswering)->Arg(1)->Arg(4)->Arg(8)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BenchSearchNoneAnswering(benchmark::State &state)
+{
+    RunSearch(state, 0);
+}
+BENCHMARK(BenchSearchNoneAnswering)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
