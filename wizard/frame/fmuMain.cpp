@@ -1,7 +1,6 @@
 #include "wizard/frame/fmuMain.h"
 
 #include "common/VersionInfo.h"
-#include "common/ui/MessageBoxes.h"
 #include "wizard/frame/PageClasses.h"
 #include "wizard/frame/PageSlots.h"
 #include "wizard/frame/ParamPage.h"
@@ -19,7 +18,6 @@
 #include <QShortcut>
 #include <QIcon>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace wizard {
@@ -238,11 +236,13 @@ void TfmMain::btnMenuClick()
     TZelmar *driver = Controller().DriverOrNull();
     if (!driver)
         return;
-    driver->Disconnect();
-    const int rc = driver->ShowProperties();
-    if (rc < 0)
-        ShowErrorBox(QStringLiteral("Ошибка ") + QString::number(rc) + QStringLiteral(", ")
-                     + driver->ResultCodeDescription());
+    RunWizardStep([driver] {
+        driver->Disconnect();
+        // The dialog's own outcome is not an error; a driver that cannot show it is.
+        const int rc = driver->ShowProperties();
+        if (rc < 0)
+            CheckResult(*driver, rc);
+    });
 }
 
 void TfmMain::Next()
