@@ -11,4 +11,6 @@ else
   "$here/scripts/setup.sh" "$build"
 fi
 export QT_QPA_PLATFORM=offscreen
+# Races inside Qt's own threads are not ours to fix; everything else is reported.
+export TSAN_OPTIONS="suppressions=$here/tests/wizard/tsan.supp die_after_fork=0 ${TSAN_OPTIONS:-}"
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j"$(nproc)"
