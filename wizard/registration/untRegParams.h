@@ -53,6 +53,12 @@ constexpr int Insurance = 6;
 constexpr int VendingMachine = 7;
 } // namespace WorkModeExBit
 
+// The tax service's web address: the default of the pages and the address they compare with.
+inline QString TaxServiceURL()
+{
+    return QStringLiteral("www.nalog.gov.ru");
+}
+
 inline bool HasBit(qint64 Value, int Bit)
 {
     return Bit >= 0 && Bit < 63 && ((Value >> Bit) & 1) != 0;

@@ -136,7 +136,7 @@ bool FlagValue(const QString &Value)
 
 QString X5TaxOfficeURL()
 {
-    return QStringLiteral("www.nalog.gov.ru");
+    return TaxServiceURL();
 }
 
 QString X5SenderEmail()
