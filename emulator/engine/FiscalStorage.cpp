@@ -31,6 +31,8 @@ const QString kReceiptNumber = QStringLiteral("fn.session.receipts");
 const QString kSessionOpenedAt = QStringLiteral("fn.session.openedAt");
 const QString kExtraWarnings = QStringLiteral("fn.warningFlags");
 const QString kOsuStatus = QStringLiteral("fn.osuStatus");
+// -1: a storage that does not report the filling of its notification store.
+const QString kMarkingFill = QStringLiteral("fn.markingFill");
 // The register's INN as GetECRStatus reports it.
 const QString kRegisterInn = QStringLiteral("inn");
 
@@ -224,7 +226,10 @@ qint64 freeOfdKilobytes(Store &store, const Profile &profile)
     return std::max<qint64>(0, capacity - (used + 1023) / 1024);
 }
 
-int markingFillPercentage(Store &store) { return notificationFillPercentage(store); }
+int markingFillPercentage(Store &store)
+{
+    return store.intValue(kMarkingFill, 0) < 0 ? -1 : notificationFillPercentage(store);
+}
 
 int ofdDocumentSize(Store &store)
 {

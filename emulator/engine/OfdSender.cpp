@@ -154,7 +154,7 @@ protected:
                 if (!reportedNotAllowed)
                     m_owner.m_engine.transact([&](Store &s) {
                         logLine(s, profile, QDateTime::currentDateTime(),
-                                QStringLiteral("ОФД %1 вне этого компьютера").arg(job.host));
+                                QStringLiteral("ОФД вне компьютера: %1").arg(job.host));
                     });
                 reportedNotAllowed = true;
                 waitIdle(kIdlePollMs);
