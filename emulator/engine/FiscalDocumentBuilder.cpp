@@ -170,6 +170,8 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         .exec();
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
     finishOpenDocument(store);
+    if (isReceiptType(doc.type))
+        countInTotals(store, doc);
     printDocument(store, doc, draft.print);
     if (out)
         *out = doc;
@@ -223,15 +225,34 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     tags.addStlv(tag::item, item);
 }
 
-// The receipt's sixteen totals (FiscalTotals.h) from its payments and VAT.
-Totals receiptTotals(const Receipt &r)
+bool isReceiptType(int docType)
 {
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
+void countInTotals(Store &store, const Document &doc)
+{
+    const auto nodes = TlvReader::parse(doc.tlv);
+    if (!nodes)
+        return;
+    const auto amount = [&](int number) -> qint64 {
+        for (const TlvNode &n : *nodes)
+            if (n.tag == number)
+                return qint64(TlvReader::toUInt(n.value)) * 100;
+        return 0;
+    };
+    const int tags[kTotalCount] = {tag::total,    tag::cash,     tag::cashless,   tag::prepaid,
+                                   tag::postpaid, tag::counterProvision, tag::vat20, tag::vat10,
+                                   tag::vat20120, tag::vat10110, tag::amountVat0, tag::amountNoVat,
+                                   0,             0,             0,               0};
     Totals t;
     t.count = 1;
-    t.values = {r.total,  r.cash,   r.cashless, r.prepaid, r.postpaid, r.counterProvision,
-                r.vat[0], r.vat[1], r.vat[4],   r.vat[5],  r.vat[2],   r.vat[3],
-                r.vat[6], r.vat[7], r.vat[8],   r.vat[9]};
-    return t;
+    for (int i = 0; i < kTotalCount; ++i)
+        t.values[size_t(i)] = tags[i] != 0 ? amount(tags[i]) : 0;
+    const bool correction = doc.type == kDocCorrectionReceipt || doc.type == kDocCorrectionStrictForm;
+    addToTotals(store, correction, doc.fields.value(field::operationType).toInt(), t);
 }
 
 } // namespace
@@ -358,9 +379,7 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     Document doc;
     if (int rc = archive(store, profile, draft, documentTags, &doc))
         return fail(rc);
-    countReceiptInShift(store);
-    const bool correction = receipt.docType == kDocCorrectionReceipt || receipt.docType == kDocCorrectionStrictForm;
-    addToTotals(store, correction, receipt.operationType, receiptTotals(receipt));
+    countReceipt(store);
     if (out)
         *out = doc;
     return 0;

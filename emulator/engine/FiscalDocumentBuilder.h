@@ -29,8 +29,10 @@
 // Receipts: a receipt engine opens the receipt in the storage with beginReceipt() (the storage
 // then reports the receipt as its current document and takes tags for it and its positions),
 // and closes it with buildReceipt(), which lays the Receipt out as tags (positions as 1059
-// composites, payments, VAT sums, the total), numbers it within the shift (1042, 1038) and
-// counts it in the shift's and the storage's totals (FiscalTotals.h). Tags the driver bound to a
+// composites, payments, VAT sums, the total) and numbers it within the shift (1042, 1038).
+// Every receipt document archived (by buildReceipt or any other way) counts in the shift's and
+// the storage's totals (FiscalTotals.h) with what its tags 1054, 1020, 1031, 1081, 1215-1217 and
+// 1102-1107 say. Tags the driver bound to a
 // position (FNSendTagOperation) go into that position's 1059; cancelDocument() drops an open
 // receipt with its tags. Format-1.0 receipts use the same call and simply leave the later
 // fields empty (a field at 0 or empty is left out).
@@ -210,7 +212,7 @@ struct Receipt {
     qint64 postpaid = 0;       // 1216
     qint64 counterProvision = 0; // 1217
     // VAT by code (index code-1): for codes 3 and 4 the amount of the calculation, otherwise
-    // the tax. Codes 1 to 6 travel as 1102..1107; every code counts in the totals.
+    // the tax. Codes 1 to 6 travel as 1102..1107 (the others have no tag of the document).
     qint64 vat[kVatCodes] = {};
     TlvWriter extraTags;       // other document tags (customer, correction grounds, ...)
     QString cashier;           // empty: the cashier of the fiscal storage table

@@ -374,8 +374,6 @@ void finishOpenDocument(Store &store)
     setMode(store, registerModeFor(store));
 }
 
-void countReceiptInShift(Store &store) { store.setValue(kReceiptNumber, session(store).receiptNumber + 1); }
-
 int cancelDocument(Store &store)
 {
     if (openDocument(store) == kOpenNone)
@@ -383,6 +381,13 @@ int cancelDocument(Store &store)
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
     finishOpenDocument(store);
     return 0;
+}
+
+int countReceipt(Store &store)
+{
+    const int number = int(store.intValue(kReceiptNumber, 0)) + 1;
+    store.setValue(kReceiptNumber, number);
+    return number;
 }
 
 // --- the service operations --------------------------------------------------------------------

@@ -222,8 +222,8 @@ int beginDocument(Store &store, int openDocCode);
 int cancelDocument(Store &store);
 // Clears the open document after the builder archived it, and sets the register's mode.
 void finishOpenDocument(Store &store);
-// Counts a receipt built in the open shift.
-void countReceiptInShift(Store &store);
+// Counts a receipt of the open shift; returns the number it takes in the shift.
+int countReceipt(Store &store);
 // A document made by the document builder from the fields the storage reports for it
 // (field::), for callers and tests that have nothing else to say; begins it when none is open.
 int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, const QVariantMap &fields,
