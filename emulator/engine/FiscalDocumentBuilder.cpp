@@ -117,6 +117,36 @@ void printDocument(Store &store, const Document &doc, PrintForm form)
     cutPaper(store, false);
 }
 
+bool isReceiptType(int docType)
+{
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
+void countInTotals(Store &store, const Document &doc)
+{
+    const auto nodes = TlvReader::parse(doc.tlv);
+    if (!nodes)
+        return;
+    const auto amount = [&](int number) -> qint64 {
+        for (const TlvNode &n : *nodes)
+            if (n.tag == number)
+                return qint64(TlvReader::toUInt(n.value)) * 100;
+        return 0;
+    };
+    const int tags[kTotalCount] = {tag::total,    tag::cash,     tag::cashless,   tag::prepaid,
+                                   tag::postpaid, tag::counterProvision, tag::vat20, tag::vat10,
+                                   tag::vat20120, tag::vat10110, tag::amountVat0, tag::amountNoVat,
+                                   0,             0,             0,               0};
+    Totals t;
+    t.count = 1;
+    for (int i = 0; i < kTotalCount; ++i)
+        t.values[size_t(i)] = tags[i] != 0 ? amount(tags[i]) : 0;
+    const bool correction = doc.type == kDocCorrectionReceipt || doc.type == kDocCorrectionStrictForm;
+    addToTotals(store, correction, doc.fields.value(field::operationType).toInt(), t);
+}
+
 // Numbers, dates, signs, archives and prints; keptTags are the driver's tags that go to the
 // document level.
 int archive(Store &store, const Profile &profile, const DocumentDraft &draft, const QByteArray &keptTags, Document *out)
@@ -223,36 +253,6 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     if (!keptTags.isEmpty())
         item.addEncoded(keptTags);
     tags.addStlv(tag::item, item);
-}
-
-bool isReceiptType(int docType)
-{
-    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
-        || docType == kDocCorrectionStrictForm;
-}
-
-// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
-void countInTotals(Store &store, const Document &doc)
-{
-    const auto nodes = TlvReader::parse(doc.tlv);
-    if (!nodes)
-        return;
-    const auto amount = [&](int number) -> qint64 {
-        for (const TlvNode &n : *nodes)
-            if (n.tag == number)
-                return qint64(TlvReader::toUInt(n.value)) * 100;
-        return 0;
-    };
-    const int tags[kTotalCount] = {tag::total,    tag::cash,     tag::cashless,   tag::prepaid,
-                                   tag::postpaid, tag::counterProvision, tag::vat20, tag::vat10,
-                                   tag::vat20120, tag::vat10110, tag::amountVat0, tag::amountNoVat,
-                                   0,             0,             0,               0};
-    Totals t;
-    t.count = 1;
-    for (int i = 0; i < kTotalCount; ++i)
-        t.values[size_t(i)] = tags[i] != 0 ? amount(tags[i]) : 0;
-    const bool correction = doc.type == kDocCorrectionReceipt || doc.type == kDocCorrectionStrictForm;
-    addToTotals(store, correction, doc.fields.value(field::operationType).toInt(), t);
 }
 
 } // namespace
