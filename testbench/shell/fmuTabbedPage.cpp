@@ -23,7 +23,9 @@ void TfmTabbedPage::AddPage(TPage *Page)
     sheet->setWidgetResizable(true);
     Page->setWindowFlags(Qt::Widget);
     sheet->setWidget(Page);
+    // The tab's own background shows through, as without the scrolling.
     sheet->viewport()->setAutoFillBackground(false);
+    Page->setAutoFillBackground(false);
     Page->setVisible(true);
     FQuiet = true;
     FPageControl->addTab(sheet, Page->windowTitle());

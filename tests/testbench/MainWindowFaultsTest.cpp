@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -93,6 +94,19 @@ TEST_F(MainWindowFaults, TwoClicksPostedToOneButtonRunOneOperation)
     QApplication::processEvents();
     EXPECT_EQ(CallCount(QStringLiteral("GetShortECRStatus")), 1);
     EXPECT_TRUE(probe->btnGetStatus->isEnabled());
+
+    // The same with the mouse: two presses and releases posted to the button.
+    engine->clearCallLog();
+    const QPoint at = probe->btnGetStatus->rect().center();
+    for (int i = 0; i < 2; ++i) {
+        QCoreApplication::postEvent(probe->btnGetStatus, new QMouseEvent(QEvent::MouseButtonPress, at, probe->btnGetStatus->mapToGlobal(at),
+                                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(probe->btnGetStatus, new QMouseEvent(QEvent::MouseButtonRelease, at, probe->btnGetStatus->mapToGlobal(at),
+                                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(CallCount(QStringLiteral("GetShortECRStatus")), 1);
 }
 
 TEST_F(MainWindowFaults, SwitchingGroupsNeverGrowsTheWindow)
