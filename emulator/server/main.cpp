@@ -100,8 +100,10 @@ int main(int argc, char **argv)
         fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
         return 1;
     }
-    if (engine)
+    if (engine) {
         say(QStringLiteral("state %1").arg(engine->stateFile()));
+        engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    }
     if (engine && options.ofdRemote)
         engine->ofdSender().setRemoteHostsAllowed(true);
     if (engine && options.replaceFn) {
