@@ -1,4 +1,6 @@
 // The registration report: the slip's layouts and every line the builder writes.
+#include "WizardFixture.h"
+
 #include "common/DateText.h"
 #include "wizard/registration/RegReport.h"
 #include "wizard/registration/slip.h"
@@ -63,6 +65,7 @@ TEST(Slip, LaysOutPairsAndTexts)
 TEST(Slip, AWidthBelowOneKeepsTheTextWhole)
 {
     // A printer that reports no usable width must not make the cutting loop spin.
+    TWatchdog watchdog("a slip of width 0", std::chrono::seconds(10));
     TSlip slip;
     slip.AddStr(QStringLiteral("абв"));
     slip.SetRightAligned(true);
