@@ -1,5 +1,6 @@
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 
+#include "common/DateText.h"
 #include "common/LangUtils.h"
 #include "common/untUtil.h"
 #include "driver/wrapper/untDriver.h"
@@ -9,8 +10,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLayout>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <cmath>
 
@@ -122,17 +123,28 @@ TApplyType ApplyOf(const QComboBox *List) { return static_cast<TApplyType>(std::
 
 int Code(QComboBox *List) { return int(FieldValue(List).toLongLong()); }
 
-// A value list beside its apply-mode list, as one row of the grid.
-QLayout *ValueRows(const std::vector<TFieldWidgets> &made)
+// Rows of a grid with a second control beside the first: a value list with its apply-mode
+// list, a count with its check box. A field whose Partner is false stands alone.
+QLayout *PairedRows(const std::vector<TFieldWidgets> &made, std::initializer_list<bool> partnered)
 {
     std::vector<TFieldWidgets> rows;
-    for (size_t i = 0; i + 1 < made.size(); i += 2) {
+    size_t i = 0;
+    for (bool paired : partnered) {
         TFieldWidgets row = made[i];
-        auto *box = new QWidget(made[i].Control->parentWidget());
-        box->setObjectName(QStringLiteral("pnl") + made[i].Control->objectName().mid(2));
-        SetPageLayout(box, Row({{made[i].Control, 1}, made[i + 1].Control}));
-        row.Row = box;
+        if (paired) {
+            auto *box = new QWidget(made[i].Control->parentWidget());
+            const QString name = made[i].Control->objectName();
+            qsizetype prefix = 0;
+            while (prefix < name.size() && name[prefix].isLower())
+                ++prefix;
+            box->setObjectName(QStringLiteral("pnl") + name.mid(prefix));
+            SetPageLayout(box, Row({{made[i].Row, 1}, {made[i + 1].Row, 1}}));
+            box->layout()->setContentsMargins(0, 0, 0, 0);
+            row.Row = box;
+            ++i;
+        }
         rows.push_back(row);
+        ++i;
     }
     return FieldGridOf(rows);
 }
@@ -143,10 +155,15 @@ TfmTestMultiReceipt::TfmTestMultiReceipt(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Тестовые чеки"));
     const std::vector<TFieldWidgets> values = MakeFields(this, kValueFields);
-    SetPageLayout(this, Row({Column({Group(N_("Значения"), ValueRows(values), "gbValues"), Stretch()}),
-                             Column({Group(N_("Количества"), FieldGrid(this, kCountFields), "gbCounts"),
-                                     Group(N_("Выполнено"), FieldGrid(this, kProgressFields), "gbProgress"), Stretch()}),
-                             ButtonColumn(this, kButtons), Stretch()}));
+    const std::vector<TFieldWidgets> counts = MakeFields(this, kCountFields);
+    QLayout *valueRows = PairedRows(values, {true, true, true, true, true, true, true});
+    QLayout *countRows = PairedRows(counts, {true, true, true, true, false, true, true, false});
+    SetPageLayout(this, Column({Group(N_("Значения"), valueRows, "gbValues"),
+                                Row({{Group(N_("Количества"), countRows, "gbCounts"), 3},
+                                     {Column({Group(N_("Выполнено"), FieldGrid(this, kProgressFields), "gbProgress"),
+                                              ButtonRow(this, kButtons), Stretch()}),
+                                      2}}),
+                                Stretch()}));
     HoldDisabled(btnStop, true);
 
     for (QCheckBox *box : findChildren<QCheckBox *>())
@@ -223,7 +240,8 @@ void TfmTestMultiReceipt::ShowProgress()
     FLastState = FRunner->State();
     const qint64 elapsed = FLastState.StartTime.msecsTo(QDateTime::currentDateTime());
     // Shown as a time of day: it starts again after 24 hours.
-    edtElapsed->setText(QLocale().toString(QTime(0, 0).addMSecs(int(elapsed % (24 * 3600 * 1000))), QLocale::LongFormat));
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    edtElapsed->setText(TimeToStr(double(elapsed % kDayMs) / double(kDayMs)));
     edtDaysDone->setText(QString::number(FLastState.DayCount));
     edtReceiptsDone->setText(QString::number(FLastState.RecCount));
 }
