@@ -1,5 +1,6 @@
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 
+#include "common/CommonTexts.h"
 #include "common/DateText.h"
 #include "common/LangUtils.h"
 #include "common/untUtil.h"
@@ -205,7 +206,7 @@ TTestReceiptParams TfmTestMultiReceipt::ReadParams() const
     p.RandomQuantity = chkRandomQuantity->isChecked();
     const double price = FieldValue(edtPrice).toDouble();
     if (std::fabs(price) > kMaxPrice)
-        throw EConvertError(GetRes("'%1' не является допустимым числом с плавающей точкой").arg(edtPrice->text()));
+        throw EConvertError(CommonText(CommonTexts::InvalidFloat).arg(edtPrice->text()));
     p.Price = Currency(std::llround(price * kCurrencyUnits));
     p.RandomPrice = chkRandomPrice->isChecked();
     p.OperationCount = FieldValue(edtOperationCount).toLongLong();
