@@ -22,7 +22,6 @@ Handler handlerFor(zelmar::MethodId id)
             rawFrameHandlers(),
             // After the fiscal storage's table: builds a report in one command when none was begun.
             wizardHandlers(),
-            // After the fiscal storage's table: closes the fiscal mode in one command when not begun.
             wizardRegistrationHandlers(),
             receiptHandlers(),
             // After the fiscal storage's table: the Z report prints the shift's totals first.

@@ -1,7 +1,6 @@
 // Commands the registration wizard needs from the register beyond the fiscal storage's own:
-// the factory serial number, the clock, and closing the fiscal mode in one command.
+// the factory serial number and the clock.
 #include "emulator/engine/Clock.h"
-#include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/handlers/Handlers.h"
@@ -81,34 +80,11 @@ int setTime(Call &c)
     return 0;
 }
 
-// The fiscal storage's own handler of a method.
-Handler fiscalStorageHandler(MethodId id)
-{
-    const HandlerTable table = fiscalStorageHandlers();
-    for (int i = 0; i < table.count; ++i)
-        if (table.entries[i].id == id)
-            return table.entries[i].handler;
-    return nullptr;
-}
-
-// A closing report begun before is built as it is; with none begun, the command begins it too.
-int closeFiscalMode(Call &c)
-{
-    static const Handler close = fiscalStorageHandler(MethodId::FNCloseFiscalMode);
-    if (!close)
-        return fn::kResultUnknownCommand;
-    if (fn::openDocument(c.store) == fn::kOpenNone)
-        if (int rc = fn::beginCloseFiscalMode(c.store))
-            return rc;
-    return close(c);
-}
-
 constexpr HandlerEntry kEntries[] = {
     {MethodId::SetSerialNumber, &setSerialNumber},
     {MethodId::SetDate, &setDate},
     {MethodId::ConfirmDate, &confirmDate},
     {MethodId::SetTime, &setTime},
-    {MethodId::FNCloseFiscalMode, &closeFiscalMode},
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "emulator/engine/StatusState.h"
 #include "wizard/frame/WizardErrors.h"
 #include "wizard/registration/fmuCheckStatus.h"
+#include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/fmuFFD.h"
 #include "wizard/registration/fmuINN.h"
 #include "wizard/registration/fmuOFDParams.h"
@@ -634,6 +635,35 @@ TEST_F(RegPages, RegistrationOnTheSharedTableLayout)
     EXPECT_EQ(seen, QStringList({"10/32", "10/29", "18/7", "18/8", "18/9", "18/10", "18/11", "18/12", "18/13", "18/14", "18/15",
                                  "13/21", "19/1", "19/2", "FNBeginRegistrationReport", "FNSendTag 1203", "FNSendTag 1057",
                                  "FNBuildRegistrationReport"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegPages, AClosingThatFailsLeavesNoOpenDocument)
+{
+    MakeRegistered();
+    TScriptedRegister reg(Engine, [](zelmar::MethodId Method, const std::vector<QVariant> &) -> std::optional<int> {
+        return Method == zelmar::MethodId::FNCloseFiscalMode ? std::optional<int>(0x03) : std::nullopt;
+    });
+    Controller().SetDriverFactory([&] {
+        auto d = std::make_unique<TZelmar>();
+        d->SetConnectionType(6);
+        d->SetIPAddress(QStringLiteral("127.0.0.1"));
+        d->SetUseIPAddress(true);
+        d->SetTCPPort(reg.Port());
+        return d;
+    });
+    Controller().CreateDriver();
+    TfmCloseFN page;
+    ASSERT_TRUE(Shown(page));
+    EXPECT_TRUE(page.lblStatus->text().startsWith(QStringLiteral("Ошибка при закрытии архива ФН: 3, "))) << page.lblStatus->text().toStdString();
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::openDocument(s); }), emu::fn::kOpenNone);
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::lifeState(s); }), emu::fn::kLifeFiscal);
+    EXPECT_FALSE(page.btnSaveX5->isVisible());
+    ASSERT_TRUE(Next(page));
+    EXPECT_EQ(Controller().NextPageClass, QString::fromLatin1(PageClass::SelectWorkType));
 }
 
 } // namespace

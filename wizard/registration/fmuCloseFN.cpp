@@ -102,11 +102,19 @@ void TfmCloseFN::Shown()
     TController &c = Controller();
     TZelmar &d = c.Driver();
     TDisconnectOnExit disconnect(d);
-    const int rc = d.FNCloseFiscalMode();
+    // The storage closes its fiscal mode in two steps; a closing begun but not built is
+    // cancelled, so that the register is not left with an open document.
+    int rc = d.FNBeginCloseFiscalMode();
+    const bool begun = rc == 0;
+    if (begun)
+        rc = d.FNCloseFiscalMode();
     if (rc != 0) {
+        const QString failure = RegRes(N_("Ошибка при закрытии архива ФН: ")) + QString::number(d.ResultCode()) + QStringLiteral(", ")
+                                + d.ResultCodeDescription();
+        if (begun)
+            d.FNCancelDocument();
         lblStatus->setStyleSheet(QStringLiteral("color: red;"));
-        lblStatus->setText(RegRes(N_("Ошибка при закрытии архива ФН: ")) + QString::number(d.ResultCode()) + QStringLiteral(", ")
-                           + d.ResultCodeDescription());
+        lblStatus->setText(failure);
         return;
     }
     lblStatus->setStyleSheet(QStringLiteral("color: black;"));
