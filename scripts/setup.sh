@@ -27,4 +27,4 @@ fi
 
 export CCACHE_BASEDIR="$here"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+[[ -n "${SETUP_CONFIGURE_ONLY:-}" ]] || cmake --build "$build" -j"$(nproc)"
