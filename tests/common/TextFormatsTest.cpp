@@ -41,9 +41,9 @@ TEST(TextFormats, DatesAndTimesHaveOneFormatInEveryLocale)
                                   QLocale(QLocale::Russian, QLocale::Russia)}) {
         DefaultLocale scope(locale);
         for (const Case &c : cases) {
-            EXPECT_EQ(DateToStr(c.value), QString::fromLatin1(c.date)) << locale.name().toStdString();
-            EXPECT_EQ(TimeToStr(c.value), QString::fromLatin1(c.time)) << locale.name().toStdString();
-            EXPECT_EQ(DateTimeToStr(c.value), QString::fromLatin1(c.dateTime)) << locale.name().toStdString();
+            EXPECT_EQ(DateToStr(c.value).toStdString(), c.date) << locale.name().toStdString();
+            EXPECT_EQ(TimeToStr(c.value).toStdString(), c.time) << locale.name().toStdString();
+            EXPECT_EQ(DateTimeToStr(c.value).toStdString(), c.dateTime) << locale.name().toStdString();
         }
     }
 }
@@ -71,12 +71,12 @@ TEST(TextFormats, NumbersTakeTheUsersSeparatorAndNoGrouping)
                    {QLocale(QLocale::English, QLocale::UnitedStates), "."}, {QLocale(QLocale::German, QLocale::Germany), ","}};
     for (const auto &l : locales) {
         DefaultLocale scope(l.locale);
-        EXPECT_EQ(DecimalSeparator(), QString::fromLatin1(l.separator));
+        EXPECT_EQ(DecimalSeparator().toStdString(), l.separator);
         for (const Case &c : cases) {
             const QString fixed = QString::fromLatin1(c.fixed).replace(QLatin1Char('.'), QString::fromLatin1(l.separator));
             const QString shortest = QString::fromLatin1(c.shortest).replace(QLatin1Char('.'), QString::fromLatin1(l.separator));
-            EXPECT_EQ(FloatToStrF(c.value, c.decimals), fixed) << l.locale.name().toStdString();
-            EXPECT_EQ(FloatToStr(c.value), shortest) << l.locale.name().toStdString();
+            EXPECT_EQ(FloatToStrF(c.value, c.decimals).toStdString(), fixed.toStdString()) << l.locale.name().toStdString();
+            EXPECT_EQ(FloatToStr(c.value).toStdString(), shortest.toStdString()) << l.locale.name().toStdString();
         }
     }
 }

@@ -46,26 +46,26 @@ DriverTexts Collect(TZelmar &driver)
 
 void ExpectEnglish(const DriverTexts &t)
 {
-    EXPECT_EQ(t.ok, QStringLiteral("No errors"));
-    EXPECT_EQ(t.wrongMode, QStringLiteral("Command not supported in this mode"));
-    EXPECT_EQ(t.yes, QStringLiteral("[yes]"));
-    EXPECT_EQ(t.notSet, QStringLiteral("not set"));
-    EXPECT_EQ(t.mode, QStringLiteral("Shift closed"));
-    EXPECT_EQ(t.advancedMode, QStringLiteral("Paper present"));
-    EXPECT_EQ(t.callResult, QStringLiteral("No errors"));
-    EXPECT_EQ(t.fixedError, QStringLiteral("Другое состояние ФН")) << "a fixed text stays as written";
+    EXPECT_EQ(t.ok.toStdString(), "No errors");
+    EXPECT_EQ(t.wrongMode.toStdString(), "Command not supported in this mode");
+    EXPECT_EQ(t.yes.toStdString(), "[yes]");
+    EXPECT_EQ(t.notSet.toStdString(), "not set");
+    EXPECT_EQ(t.mode.toStdString(), "Shift closed");
+    EXPECT_EQ(t.advancedMode.toStdString(), "Paper present");
+    EXPECT_EQ(t.callResult.toStdString(), "No errors");
+    EXPECT_EQ(t.fixedError.toStdString(), "Другое состояние ФН") << "a fixed text stays as written";
 }
 
 void ExpectRussian(const DriverTexts &t)
 {
-    EXPECT_EQ(t.ok, QStringLiteral("Ошибок нет"));
-    EXPECT_EQ(t.wrongMode, QStringLiteral("Команда не поддерживается в данном режиме"));
-    EXPECT_EQ(t.yes, QStringLiteral("[да]"));
-    EXPECT_EQ(t.notSet, QStringLiteral("не задан"));
-    EXPECT_EQ(t.mode, QStringLiteral("Закрытая смена"));
-    EXPECT_EQ(t.advancedMode, QStringLiteral("Бумага есть"));
-    EXPECT_EQ(t.callResult, QStringLiteral("Ошибок нет"));
-    EXPECT_EQ(t.fixedError, QStringLiteral("Другое состояние ФН"));
+    EXPECT_EQ(t.ok.toStdString(), "Ошибок нет");
+    EXPECT_EQ(t.wrongMode.toStdString(), "Команда не поддерживается в данном режиме");
+    EXPECT_EQ(t.yes.toStdString(), "[да]");
+    EXPECT_EQ(t.notSet.toStdString(), "не задан");
+    EXPECT_EQ(t.mode.toStdString(), "Закрытая смена");
+    EXPECT_EQ(t.advancedMode.toStdString(), "Бумага есть");
+    EXPECT_EQ(t.callResult.toStdString(), "Ошибок нет");
+    EXPECT_EQ(t.fixedError.toStdString(), "Другое состояние ФН");
 }
 
 class DriverTextsTest : public VirtualRegisterTest {};
