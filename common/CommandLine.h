@@ -1,16 +1,22 @@
 #pragma once
-// The command-line options every program answers before it opens a window: --help (-h, -?) and
-// --version. A program that knows more options builds its own parser; these two are the rest.
+// The command line of the window programs: --help (-h, -?) and --version, answered before the
+// application object exists (so without a display too), and the windowing toolkit's own
+// options (-platform, -style ...), left to QApplication. Anything else is an error.
 
+#include <QString>
 #include <QStringList>
-#include <optional>
 
-// Before the application object exists (so that it works without a display): prints the help
-// or "<name> <version>" (QCoreApplication's application name and version) to stdout and returns
-// 0 when asked. Returns nothing otherwise, also for options it does not know, which may be the
-// windowing toolkit's own (-platform, -style ...).
-std::optional<int> AnswerHelpAndVersion(const QStringList &Arguments, const QString &Description);
+struct TCommandLine {
+    bool Start = true; // false: print Output / Error and exit with ExitCode
+    int ExitCode = 0;
+    QString Output;    // for stdout
+    QString Error;     // for stderr
+};
 
-// After QApplication has taken its own options from the command line: anything left over is
-// an error, printed to stderr with a hint at --help; returns 2 then.
-std::optional<int> RejectUnknownArguments(const QStringList &Arguments, const QString &Description);
+// Arguments as main() got them, the program first. The version printed is "<name> <version>"
+// of QCoreApplication's application name and version.
+TCommandLine ParseCommandLine(const QStringList &Arguments, const QString &Description);
+// The arguments of main() as texts.
+QStringList CommandLineArguments(int argc, char **argv);
+// Prints what ParseCommandLine gave and returns its exit code.
+int FinishCommandLine(const TCommandLine &Line);

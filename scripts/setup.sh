@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext
   xvfb xauth imagemagick fonts-dejavu-core
+  desktop-file-utils dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -7,33 +7,21 @@
 #include <QApplication>
 
 namespace {
-
 const char kDescription[] =
     "The driver test bench: page groups of test pages, each running driver methods and showing\n"
     "the result code, the time and the exchanged frames. It starts on the connection last chosen\n"
     "in the driver's settings (by default the built-in virtual register). The language of the\n"
     "window (\"RU\" or \"EN\") is kept in locale.ini in the per-user data folder.";
-
-QStringList Arguments(int argc, char **argv)
-{
-    QStringList list;
-    for (int i = 0; i < argc; ++i)
-        list << QString::fromLocal8Bit(argv[i]);
-    return list;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("Tarvelbench"));
     QCoreApplication::setApplicationVersion(GetFileVersionInfoStr());
-    const QString description = QString::fromLatin1(kDescription);
-    if (const auto exitCode = AnswerHelpAndVersion(Arguments(argc, argv), description))
-        return *exitCode;
+    const TCommandLine line = ParseCommandLine(CommandLineArguments(argc, argv), QString::fromLatin1(kDescription));
+    if (!line.Start)
+        return FinishCommandLine(line);
     QApplication app(argc, argv);
-    if (const auto exitCode = RejectUnknownArguments(QApplication::arguments(), description))
-        return *exitCode;
     SetApplicationTitle(QStringLiteral("Oskari: Driver test"));
     TfmMain fmMain;
     fmMain.show();
