@@ -91,8 +91,8 @@ TEST(Programs, InstallPutsEverythingInItsPlace)
         EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QString::fromLatin1(program)).isExecutable()) << program;
 
     // An installed program finds the catalogues beside it in share/locale.
-    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kDriverDomain), root + QStringLiteral("/share/locale"));
-    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kBenchDomain), root + QStringLiteral("/share/locale"));
+    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kDriverDomain).toStdString(), (root + QStringLiteral("/share/locale")).toStdString());
+    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kBenchDomain).toStdString(), (root + QStringLiteral("/share/locale")).toStdString());
 
     const ProgramRun version = RunWithoutDisplay(root + QStringLiteral("/bin/Tarvelbench"), {QStringLiteral("--version")});
     EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
