@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
+#include <algorithm>
 
 namespace emu {
 
@@ -172,6 +173,26 @@ int Engine::takeBusyPrint()
         return 0;
     --m_busyPrints;
     return m_busyCode;
+}
+
+void Engine::setBusyReceipts(int count, int every)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_busyReceipts = std::max(0, count);
+    m_busyReceiptsEvery = std::max(0, every);
+    m_receiptCommands = 0;
+}
+
+bool Engine::takeBusyReceipt()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_busyReceipts > 0) {
+        --m_busyReceipts;
+        return true;
+    }
+    if (m_busyReceiptsEvery <= 0)
+        return false;
+    return ++m_receiptCommands % m_busyReceiptsEvery == 0;
 }
 
 } // namespace emu

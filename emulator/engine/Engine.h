@@ -62,6 +62,13 @@ public:
     // Consumes one pending busy answer; returns its code or 0 when none is pending.
     int takeBusyPrint();
 
+    // Fault: receipt and report commands answer busy before they are carried out (80, or 50
+    // for the closing of a fiscal-storage receipt): the next `count` of them, then every
+    // `every`-th one (0: none). Each busy answer changes nothing; the command can be sent again.
+    void setBusyReceipts(int count, int every = 0);
+    // Consumes the fault for one receipt or report command; true when it must answer busy.
+    bool takeBusyReceipt();
+
 private:
     void initialiseState(Store &store);
 
@@ -73,6 +80,9 @@ private:
     QList<CallRecord> m_log;
     int m_busyPrints = 0;
     int m_busyCode = 80;
+    int m_busyReceipts = 0;
+    int m_busyReceiptsEvery = 0;
+    qint64 m_receiptCommands = 0;
 };
 
 } // namespace emu

@@ -432,6 +432,13 @@ int cancelDocument(Store &store)
     return 0;
 }
 
+int countReceipt(Store &store)
+{
+    const int number = int(store.intValue(kReceiptNumber, 0)) + 1;
+    store.setValue(kReceiptNumber, number);
+    return number;
+}
+
 // --- the service operations --------------------------------------------------------------------
 
 int beginOpenSession(Store &store)

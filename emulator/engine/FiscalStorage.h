@@ -202,6 +202,8 @@ int buildDocument(Store &store, const Profile &profile, int openDocCode, int doc
                   Document *out);
 // Drops the open document and its tags; nothing open is not an error.
 int cancelDocument(Store &store);
+// Counts a receipt of the open shift; returns the number it takes in the shift.
+int countReceipt(Store &store);
 
 // --- the service operations ----------------------------------------------------------------
 int beginOpenSession(Store &store);

@@ -2,7 +2,10 @@
 
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/Profile.h"
+#include "emulator/engine/Receipt.h"
 #include "emulator/engine/Registers.h"
+#include "emulator/engine/ShiftReports.h"
+#include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
@@ -15,6 +18,9 @@ void ensureRegisterSchema(Store &store)
     fn::ensureSchema(store);
     ensureRegisterTables(store);
     ensureTagSchema(store);
+    receipt::ensureSchema(store);
+    totals::ensureSchema(store);
+    reports::ensureSchema(store);
     (void)store;
 }
 

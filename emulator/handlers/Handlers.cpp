@@ -19,6 +19,9 @@ Handler handlerFor(zelmar::MethodId id)
             rawFrameHandlers(),
             // After the fiscal storage's table: builds a report in one command when none was begun.
             wizardHandlers(),
+            receiptHandlers(),
+            // After the fiscal storage's table: the Z report prints the shift's totals first.
+            reportHandlers(),
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -13,4 +13,6 @@ HandlerTable textPrintHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
 HandlerTable wizardHandlers();
+HandlerTable receiptHandlers();
+HandlerTable reportHandlers();
 } // namespace emu

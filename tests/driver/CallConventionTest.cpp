@@ -50,7 +50,7 @@ TEST_F(CallConvention, AFailedCallKeepsItsFramesAndCode)
 TEST_F(CallConvention, UnimplementedCommandsAreNotSupported)
 {
     // A device method the register does not implement never reports success.
-    const int rc = driver->Beep();
+    const int rc = driver->CloseScreen();
     EXPECT_EQ(rc, kRegCommandNotSupported);
     EXPECT_EQ(driver->ResultCodeDescription(), resultCodeText(kRegCommandNotSupported));
     // Unknown names are refused by the driver itself.

@@ -1,0 +1,457 @@
+// Receipts: opening, items, stornos, discounts and charges, subtotal, every way of closing,
+// cancelling, cash in and out, a copy of the last document.
+//
+// A command reads its inputs into the receipt engine's terms (Receipt.h) and answers what the
+// engine answers. Every receipt command takes the operator's password; a busy fault
+// (Engine::setBusyReceipts) answers 80, or 50 for the fiscal-storage closing, and changes nothing.
+#include "emulator/engine/Engine.h"
+#include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/Operators.h"
+#include "emulator/engine/Receipt.h"
+#include "emulator/engine/StatusState.h"
+#include "emulator/handlers/Handlers.h"
+#include "emulator/store/Store.h"
+
+#include <cmath>
+
+namespace emu {
+
+using zelmar::MethodId;
+using zelmar::PropId;
+using receipt::LineKind;
+using receipt::Type;
+using money::Money;
+
+namespace {
+
+constexpr int kResultBusy = 0x50;
+constexpr int kResultStorageBusy = 50;        // the fiscal-storage closing's busy answer
+constexpr int kResultNotInSubMode = 0x72;     // nothing waits for the print to go on
+constexpr int kSubModeWaitingToContinue = 3;  // the printer waits for ContinuePrint
+
+constexpr PropId kPayments[] = {PropId::Summ1,  PropId::Summ2,  PropId::Summ3,  PropId::Summ4,
+                                PropId::Summ5,  PropId::Summ6,  PropId::Summ7,  PropId::Summ8,
+                                PropId::Summ9,  PropId::Summ10, PropId::Summ11, PropId::Summ12,
+                                PropId::Summ13, PropId::Summ14, PropId::Summ15, PropId::Summ16};
+constexpr PropId kUnusedSums[] = {PropId::Summ17, PropId::Summ18, PropId::Summ19, PropId::Summ20};
+constexpr PropId kTaxValues[] = {PropId::TaxValue1, PropId::TaxValue2, PropId::TaxValue3, PropId::TaxValue4,
+                                 PropId::TaxValue5, PropId::TaxValue6, PropId::TaxValue7, PropId::TaxValue8,
+                                 PropId::TaxValue9, PropId::TaxValue10};
+constexpr PropId kTaxes[] = {PropId::Tax1, PropId::Tax2, PropId::Tax3, PropId::Tax4};
+
+// The operator of the command's password; 0 with the wrong-password result.
+int operatorOf(Call &c, int *op)
+{
+    *op = operatorForPassword(c.store, c.profile, c.inInt(PropId::Password));
+    return *op ? 0 : kResultWrongPassword;
+}
+
+// The context of a receipt command: the busy fault first, then the operator.
+int start(Call &c, int *op, int busyCode = kResultBusy)
+{
+    if (c.engine.takeBusyReceipt())
+        return busyCode;
+    return operatorOf(c, op);
+}
+
+// Tax1..Tax4 as a set of tax groups 1..6; 0 means none.
+int readTaxGroups(Call &c, quint8 *groups)
+{
+    *groups = 0;
+    for (PropId id : kTaxes) {
+        const int g = c.inInt(id);
+        if (g < 0 || g > receipt::kTaxGroupCount)
+            return receipt::kResultBadParameters;
+        if (g > 0)
+            *groups |= quint8(1u << (g - 1));
+    }
+    return 0;
+}
+
+int readQuantity(Call &c, int decimals, qint64 *quantity)
+{
+    const double q = c.inDouble(PropId::Quantity);
+    if (!std::isfinite(q) || q <= 0)
+        return receipt::kResultBadParameters;
+    const std::optional<qint64> count = money::quantityFromDouble(q, decimals);
+    if (!count) {
+        // Too small to count at this many decimals, or too large to count at all.
+        const std::optional<qint64> steps = money::scaledCount(q, decimals);
+        return steps && *steps <= 0 ? receipt::kResultBadParameters : receipt::kResultQuantityOverflow;
+    }
+    *quantity = *count;
+    return 0;
+}
+
+// An item line from the item inputs (price, quantity, department, taxes, ware code, name).
+int readItem(Call &c, LineKind kind, int decimals, receipt::Line *line)
+{
+    line->kind = kind;
+    line->price = c.inCurrency(PropId::Price);
+    line->department = c.inInt(PropId::Department);
+    line->name = c.inStr(PropId::StringForPrinting);
+    if (int rc = readQuantity(c, decimals, &line->quantity))
+        return rc;
+    if (int rc = readTaxGroups(c, &line->taxGroups))
+        return rc;
+    if (c.inBool(PropId::UseWareCode)) {
+        line->wareCode = c.inInt(PropId::WareCode);
+        if (line->wareCode < 0)
+            return receipt::kResultBadParameters;
+    }
+    return 0;
+}
+
+// A discount, charge or their storno: the amount in Summ1, its taxes and its text.
+int readAdjustment(Call &c, LineKind kind, receipt::Line *line)
+{
+    line->kind = kind;
+    line->amount = c.inCurrency(PropId::Summ1);
+    line->department = c.inInt(PropId::Department);
+    line->name = c.inStr(PropId::StringForPrinting);
+    return readTaxGroups(c, &line->taxGroups);
+}
+
+int item(Call &c, Type type, int decimals)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Line line;
+    if (int rc = readItem(c, LineKind::Item, decimals, &line))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::addLine(ctx, type, line);
+}
+
+int sale(Call &c) { return item(c, Type::Sale, money::kQuantityDecimals); }
+int saleEx(Call &c) { return item(c, Type::Sale, money::kExactQuantityDecimals); }
+int buy(Call &c) { return item(c, Type::Buy, money::kQuantityDecimals); }
+int returnSale(Call &c) { return item(c, Type::ReturnSale, money::kQuantityDecimals); }
+int returnBuy(Call &c) { return item(c, Type::ReturnBuy, money::kQuantityDecimals); }
+
+int storno(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Line line;
+    if (int rc = readItem(c, LineKind::Storno, money::kQuantityDecimals, &line))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::addToOpen(ctx, line);
+}
+
+int adjustment(Call &c, LineKind kind)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Line line;
+    if (int rc = readAdjustment(c, kind, &line))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::addToOpen(ctx, line);
+}
+
+int discount(Call &c) { return adjustment(c, LineKind::Discount); }
+int stornoDiscount(Call &c) { return adjustment(c, LineKind::StornoDiscount); }
+int charge(Call &c) { return adjustment(c, LineKind::Charge); }
+int stornoCharge(Call &c) { return adjustment(c, LineKind::StornoCharge); }
+
+// An excisable item of the type OperationType 0..3, or the storno of one (16..19).
+int excisableOperation(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    constexpr int kStornoOffset = 16;
+    const int operation = c.inInt(PropId::OperationType);
+    const bool isStorno = operation >= kStornoOffset;
+    const std::optional<Type> type = receipt::typeFromCode(isStorno ? operation - kStornoOffset : operation);
+    if (!type || c.inInt(PropId::ExciseCode) < 0)
+        return receipt::kResultBadParameters;
+    receipt::Line line;
+    line.kind = isStorno ? LineKind::Storno : LineKind::Item;
+    line.price = c.inCurrency(PropId::Price);
+    line.quantity = money::kQuantityUnit;
+    line.department = c.inInt(PropId::Department);
+    line.name = c.inStr(PropId::StringForPrinting);
+    line.exciseCode = c.inInt(PropId::ExciseCode);
+    line.barcode = c.inStr(PropId::BarCode);
+    if (int rc = readTaxGroups(c, &line.taxGroups))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::addLine(ctx, *type, line);
+}
+
+// A position of a fiscal-storage receipt: calculation sign, VAT rate, method and subject.
+int fnOperation(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    const std::optional<Type> type = receipt::typeFromCalculationSign(c.inInt(PropId::CheckType));
+    const int method = c.inInt(PropId::PaymentTypeSign);
+    const int subject = c.inInt(PropId::PaymentItemSign);
+    constexpr int kMethods = 7;
+    constexpr int kSubjects = 33;
+    const bool subjectOk = subject >= 1 && subject <= kSubjects && subject != 28 && subject != 29;
+    if (!type || !receipt::isVatRate(c.inInt(PropId::Tax1)) || method < 1 || method > kMethods || !subjectOk)
+        return receipt::kResultBadParameters;
+    receipt::Line line;
+    line.kind = LineKind::Item;
+    line.price = c.inCurrency(PropId::Price);
+    line.department = c.inInt(PropId::Department);
+    line.vatRate = c.inInt(PropId::Tax1);
+    line.paymentMethod = method;
+    line.subject = subject;
+    line.name = c.inStr(PropId::StringForPrinting);
+    line.barcode = c.inStr(PropId::BarCode);
+    if (int rc = readQuantity(c, money::kExactQuantityDecimals, &line.quantity))
+        return rc;
+    if (c.inBool(PropId::Summ1Enabled)) {
+        line.amount = c.inCurrency(PropId::Summ1);
+        line.amountGiven = true;
+    }
+    if (c.inBool(PropId::TaxValueEnabled))
+        line.givenTax = money::roundToKopeck(c.inCurrency(PropId::TaxValue));
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::addLine(ctx, *type, line);
+}
+
+int openCheck(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    const std::optional<Type> type = receipt::typeFromCode(c.inInt(PropId::CheckType));
+    if (!type)
+        return receipt::kResultBadParameters;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::open(ctx, *type);
+}
+
+int checkSubTotal(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    Money total = 0;
+    if (int rc = receipt::subtotal(ctx, &total))
+        return rc;
+    c.out(PropId::Summ1, total);
+    return 0;
+}
+
+// The discount on the receipt in percent (DiscountOnCheck), below 100 %.
+int readDiscountPercent(Call &c, receipt::Closing *closing)
+{
+    const std::optional<int> percent = money::percentFromDouble(c.inDouble(PropId::DiscountOnCheck));
+    if (!percent || *percent >= money::kMaxPercent)
+        return receipt::kResultBadParameters;
+    closing->discountPercent = *percent;
+    return 0;
+}
+
+// Payments Summ1..SummN, the receipt's discount and its taxes, the text: the older closings.
+int readClosing(Call &c, int paymentCount, bool withTaxes, receipt::Closing *closing)
+{
+    for (int p = 0; p < paymentCount; ++p)
+        closing->payments[size_t(p)] = c.inCurrency(kPayments[p]);
+    if (int rc = readDiscountPercent(c, closing))
+        return rc;
+    if (withTaxes) {
+        if (int rc = readTaxGroups(c, &closing->discountTaxGroups))
+            return rc;
+        closing->text = c.inStr(PropId::StringForPrinting);
+    }
+    return 0;
+}
+
+int finishClose(Call &c, int op, const receipt::Closing &closing, receipt::Closed *closed)
+{
+    receipt::Context ctx{c.store, c.profile, op};
+    if (int rc = receipt::close(ctx, closing, closed))
+        return rc;
+    c.out(PropId::Change, closed->change);
+    return 0;
+}
+
+int closeWith(Call &c, int paymentCount)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Closing closing;
+    if (int rc = readClosing(c, paymentCount, true, &closing))
+        return rc;
+    receipt::Closed closed;
+    return finishClose(c, op, closing, &closed);
+}
+
+int closeCheck(Call &c) { return closeWith(c, 4); }
+int closeCheckEx(Call &c) { return closeWith(c, receipt::kPaymentTypeCount); }
+
+// The control code of a closed receipt: its fiscal sign and its document number.
+QString controlCode(const receipt::Closed &closed)
+{
+    return QStringLiteral("%1 #%2").arg(closed.fiscalSign, 10, 10, QLatin1Char('0')).arg(closed.documentNumber, 6, 10, QLatin1Char('0'));
+}
+
+int closeCheckWithKPK(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Closing closing;
+    if (int rc = readClosing(c, 4, true, &closing))
+        return rc;
+    receipt::Closed closed;
+    if (int rc = finishClose(c, op, closing, &closed))
+        return rc;
+    c.out(PropId::KPKStr, controlCode(closed));
+    return 0;
+}
+
+// The closing with an absolute discount and charge on the receipt; no taxes, no text.
+int closeCheckBel(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Closing closing;
+    if (int rc = readClosing(c, 4, false, &closing))
+        return rc;
+    closing.discountValue = c.inCurrency(PropId::DiscountValue);
+    closing.chargeValue = c.inCurrency(PropId::ChargeValue);
+    receipt::Closed closed;
+    return finishClose(c, op, closing, &closed);
+}
+
+// The closing of a fiscal-storage receipt: 16 payment kinds, rounding, VAT sums, tax system.
+int fnCloseCheckEx(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op, kResultStorageBusy))
+        return rc;
+    receipt::Closing closing;
+    for (int p = 0; p < receipt::kPaymentTypeCount; ++p)
+        closing.payments[size_t(p)] = c.inCurrency(kPayments[p]);
+    for (PropId id : kUnusedSums)
+        if (c.inCurrency(id) != 0)
+            return receipt::kResultBadParameters;
+    for (int rate = 1; rate <= int(std::size(kTaxValues)); ++rate) {
+        const Money value = c.inCurrency(kTaxValues[rate - 1]);
+        if (value == 0)
+            continue;
+        if (!receipt::isVatRate(rate) || value < 0)
+            return receipt::kResultBadParameters;
+        closing.givenVat[size_t(rate)] = value;
+    }
+    const int roundingKopecks = c.inInt(PropId::RoundingSumm);
+    if (roundingKopecks < 0 || roundingKopecks >= 100)
+        return receipt::kResultBadParameters;
+    closing.rounding = Money(roundingKopecks) * money::kKopeck;
+    closing.taxSystem = c.inInt(PropId::TaxType);
+    // A receipt of positions takes no discount of its own: discounts go into the positions.
+    const std::optional<int> percent = money::percentFromDouble(c.inDouble(PropId::DiscountOnCheck));
+    if (!percent || *percent != 0)
+        return receipt::kResultBadParameters;
+    closing.text = c.inStr(PropId::StringForPrinting);
+    receipt::Closed closed;
+    if (int rc = finishClose(c, op, closing, &closed))
+        return rc;
+    c.out(PropId::DocumentNumber, static_cast<int>(closed.documentNumber));
+    c.out(PropId::FiscalSign, static_cast<int>(closed.fiscalSign));
+    return 0;
+}
+
+int cancelCheck(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::cancel(ctx);
+}
+
+// The administrator's cancel: the open receipt, or any other document the storage has open.
+int sysAdminCancelCheck(Call &c)
+{
+    receipt::Context ctx{c.store, c.profile, kSysAdminOperator};
+    if (receipt::isOpen(c.store))
+        return receipt::cancel(ctx);
+    if (fn::openDocument(c.store) == fn::kOpenNone)
+        return receipt::kResultReceiptClosed;
+    return fn::cancelDocument(c.store);
+}
+
+int cashIncome(Call &c, bool in)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::moveCash(ctx, in, c.inCurrency(PropId::Summ1));
+}
+
+int cashIncome(Call &c) { return cashIncome(c, true); }
+int cashOutcome(Call &c) { return cashIncome(c, false); }
+
+int repeatDocument(Call &c)
+{
+    int op;
+    if (int rc = start(c, &op))
+        return rc;
+    receipt::Context ctx{c.store, c.profile, op};
+    return receipt::repeatLastDocument(ctx);
+}
+
+// Printing goes on after the paper ran out; with nothing waiting the printer has nothing to do.
+int continuePrint(Call &c)
+{
+    if (c.store.intValue(key::ecrAdvancedMode, 0) != kSubModeWaitingToContinue)
+        return kResultNotInSubMode;
+    c.store.setValue(key::ecrAdvancedMode, 0);
+    return 0;
+}
+
+// The register sounds its buzzer; nothing else changes.
+int beep(Call &) { return 0; }
+
+constexpr HandlerEntry kEntries[] = {
+    {MethodId::Sale, &sale},
+    {MethodId::SaleEx, &saleEx},
+    {MethodId::Buy, &buy},
+    {MethodId::ReturnSale, &returnSale},
+    {MethodId::ReturnBuy, &returnBuy},
+    {MethodId::Storno, &storno},
+    {MethodId::Discount, &discount},
+    {MethodId::StornoDiscount, &stornoDiscount},
+    {MethodId::Charge, &charge},
+    {MethodId::StornoCharge, &stornoCharge},
+    {MethodId::ExcisableOperation, &excisableOperation},
+    {MethodId::FNOperation, &fnOperation},
+    {MethodId::OpenCheck, &openCheck},
+    {MethodId::CheckSubTotal, &checkSubTotal},
+    {MethodId::CloseCheck, &closeCheck},
+    {MethodId::CloseCheckEx, &closeCheckEx},
+    {MethodId::CloseCheckWithKPK, &closeCheckWithKPK},
+    {MethodId::CloseCheckBel, &closeCheckBel},
+    {MethodId::FNCloseCheckEx, &fnCloseCheckEx},
+    {MethodId::CancelCheck, &cancelCheck},
+    {MethodId::SysAdminCancelCheck, &sysAdminCancelCheck},
+    {MethodId::CashIncome, &cashIncome},
+    {MethodId::CashOutcome, &cashOutcome},
+    {MethodId::RepeatDocument, &repeatDocument},
+    {MethodId::ContinuePrint, &continuePrint},
+    {MethodId::Beep, &beep},
+};
+
+} // namespace
+
+HandlerTable receiptHandlers() { return makeHandlerTable(kEntries); }
+
+} // namespace emu
