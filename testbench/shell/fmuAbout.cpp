@@ -29,7 +29,7 @@ TfmAbout::TfmAbout(QWidget *Parent) : QDialog(Parent), TBaseForm(this)
     setWindowTitle(GetRes("О программе"));
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(BoldLabel(GetRes("Тест драйвера") + u' ' + GetRes("кассовой техники"), this));
+    layout->addWidget(BoldLabel(GetRes("Тест драйвера кассовой техники"), this));
 
     auto *versions = new QFormLayout;
     auto *lblDriverVersion = new QLabel(GetFileVersionInfoStr(), this);

@@ -22,9 +22,12 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -108,7 +111,7 @@ void TfmMain::FormCreate(const std::vector<TPageGroup> &Catalogue)
         InitializePages();
         LoadParams();
         ApplyRestoredPassword();
-        SetApplicationTitle(windowTitle() + u' ' + GetRes("кассовой техники"));
+        SetApplicationTitle(GetRes("Тест драйвера кассовой техники"));
         UpdateCaption();
         UpdateLanguage();
         ShowPasswordFromDriver();
@@ -292,9 +295,10 @@ void TfmMain::ShowPage(TPage *Form)
     TPage *old = FVisiblePage;
     if (old)
         old->UpdateObject();
-    Form->show();
+    // The old page goes first: two pages shown at once would both count in the window's size.
     if (old)
         old->hide();
+    Form->show();
     FVisiblePage = Form;
     Form->UpdatePage();
 }
@@ -325,6 +329,7 @@ void TfmMain::LoadParams()
         if (const auto left = store.ReadInteger(QString::fromLatin1(kLeft)))
             move(*left, y());
     }
+    KeepOnScreen();
     if (lbPages->count() == 0)
         return;
     {
@@ -337,6 +342,23 @@ void TfmMain::LoadParams()
     const int tabCount = group->PageControl()->count();
     if (tabCount > 0)
         group->SetActiveTab(tabIndex >= 0 && tabIndex < tabCount ? tabIndex : 0);
+}
+
+void TfmMain::KeepOnScreen()
+{
+    // A window stored on another, larger screen (or one that has gone) comes back whole on the
+    // screen it is on now.
+    QScreen *screen = QGuiApplication::screenAt(QPoint(x() + width() / 2, y() + height() / 2));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QSize size = this->size().boundedTo(available.size());
+    const int left = std::clamp(x(), available.left(), available.right() + 1 - size.width());
+    const int top = std::clamp(y(), available.top(), available.bottom() + 1 - size.height());
+    resize(size);
+    move(left, top);
 }
 
 void TfmMain::SaveParams()
@@ -385,8 +407,8 @@ void TfmMain::PagesChanged(bool Value)
 
 void TfmMain::UpdateCaption()
 {
-    setWindowTitle(GetRes("Тест драйвера") + u' ' + GetRes("кассовой техники") + u' ' + GetFileVersionInfoStr()
-                   + BitnessSuffix() + ConnectionSuffix(*Driver()));
+    setWindowTitle(GetRes("Тест драйвера кассовой техники") + u' ' + GetFileVersionInfoStr() + BitnessSuffix()
+                   + ConnectionSuffix(*Driver()));
 }
 
 void TfmMain::UpdateLanguage()

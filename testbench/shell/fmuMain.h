@@ -47,6 +47,8 @@ private:
     void AddTabItem(TfmTabbedPage *Group, TPageFactory Factory);
     void InitializePages();
     void LoadParams();
+    // Brings the window's size and place within the available part of its screen.
+    void KeepOnScreen();
     void SaveParams();
     QString UniquePageName(const QString &BaseName) const;
 

@@ -1,5 +1,6 @@
 #include "testbench/shell/fmuTabbedPage.h"
 
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -14,13 +15,17 @@ TfmTabbedPage::TfmTabbedPage(QWidget *Parent) : TPage(Parent), FPageControl(new 
 
 void TfmTabbedPage::AddPage(TPage *Page)
 {
-    // The tab sheet has no name, so it adds an empty part to its controls' saved names.
-    auto *sheet = new QWidget;
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    Page->setParent(sheet);
+    // The tab sheet has no name, so it adds an empty part to its controls' saved names. It
+    // scrolls a page that needs more room than the window gives, rather than have the window
+    // grow with it.
+    auto *sheet = new QScrollArea;
+    sheet->setFrameShape(QFrame::NoFrame);
+    sheet->setWidgetResizable(true);
     Page->setWindowFlags(Qt::Widget);
-    layout->addWidget(Page);
+    sheet->setWidget(Page);
+    // The tab's own background shows through, as without the scrolling.
+    sheet->viewport()->setAutoFillBackground(false);
+    Page->setAutoFillBackground(false);
     Page->setVisible(true);
     FQuiet = true;
     FPageControl->addTab(sheet, Page->windowTitle());
@@ -33,6 +38,8 @@ TPage *TfmTabbedPage::PageAt(int Index) const
     QWidget *sheet = FPageControl->widget(Index);
     if (!sheet)
         return nullptr;
+    if (auto *area = qobject_cast<QScrollArea *>(sheet))
+        return qobject_cast<TPage *>(area->widget());
     const QList<QWidget *> controls = sheet->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     return controls.isEmpty() ? nullptr : qobject_cast<TPage *>(controls.first());
 }

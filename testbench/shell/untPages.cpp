@@ -14,6 +14,8 @@ namespace {
 // Marks the buttons that TBaseForm::EnableButtons(False) disabled, so that True enables only
 // those.
 constexpr const char kDisabledByForm[] = "disabledByForm";
+// Marks the controls whose page state holds them disabled.
+constexpr const char kHeldDisabled[] = "heldDisabled";
 
 // Every push button below Root, children before their parent, then Root itself.
 void ForEachButton(QWidget *Root, const std::function<void(QPushButton *)> &Action)
@@ -45,6 +47,14 @@ std::optional<QString> RunCatching(const std::function<void()> &Handler)
 } // namespace
 
 void Abort() { throw EAbort(); }
+
+void HoldDisabled(QWidget *Control, bool Held)
+{
+    Control->setProperty(kHeldDisabled, Held);
+    Control->setEnabled(!Held);
+}
+
+bool IsHeldDisabled(const QWidget *Control) { return Control->property(kHeldDisabled).toBool(); }
 
 void Check(int ResultCode)
 {
@@ -100,18 +110,21 @@ TPage::~TPage() { SetOwner(nullptr); }
 
 void TPage::EnableButtons(bool Value)
 {
-    PageNotifier().Change(this, Value);
+    if (Value)
+        PageNotifier().Change(this, Value);
     ForEachButton(this, [this, Value](QPushButton *button) {
         if (!Value) {
             if (button->hasFocus())
                 FFocusedButton = button;
             button->setEnabled(false);
-        } else {
+        } else if (!IsHeldDisabled(button)) {
             button->setEnabled(true);
             if (button == FFocusedButton)
                 button->setFocus();
         }
     });
+    if (!Value)
+        PageNotifier().Change(this, Value);
 }
 
 void TPage::SetOwner(TPages *Pages)

@@ -27,6 +27,11 @@ public:
 
 // Ends the current handler silently.
 [[noreturn]] void Abort();
+// Holds a control disabled for as long as the page's state asks (a start button while its
+// worker runs): a page's EnableButtons(True) at the end of any operation leaves it disabled.
+// Releasing the hold enables the control.
+void HoldDisabled(QWidget *Control, bool Held);
+bool IsHeldDisabled(const QWidget *Control);
 // Ends the current handler silently when the driver's result code is not 0.
 void Check(int ResultCode);
 // Runs an event handler: the silent abort (also a failed guarded call of the driver wrapper)
@@ -69,9 +74,11 @@ public:
     explicit TPage(QWidget *Parent = nullptr);
     ~TPage() override;
 
-    // Tells the main window (through the page notifier), then disables (False) or enables
-    // (True) every push button of the page. True enables all of them, also those the page had
-    // disabled before.
+    // Disables (False) or enables (True) every push button of the page and tells the main
+    // window (through the page notifier). True enables all of them, also those the page had
+    // disabled before, except the buttons its state holds disabled (HoldDisabled). False
+    // disables the buttons before the main window is told, so that nothing the main window lets
+    // run meanwhile (a second click on the same button) can start another operation.
     void EnableButtons(bool Value) override;
     // Once, after all pages exist and before the saved values are restored.
     virtual void Initialize() {}

@@ -7,7 +7,6 @@
 
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class TReportLines;
 class TDriver;
 
@@ -16,40 +15,27 @@ class TfmFN : public TPage {
 public:
     explicit TfmFN(QWidget *Parent = nullptr);
 
-    void btnGetStatusClick();
-    void btnGetSerialClick();
-    void btnGetExpirationTimeClick();
-    void btnGetVersionClick();
-    void btnReadFiscalBarcodeClick();
-    void btnResetStateClick();
-    void btnCancelDocumentClick();
-    void btnFindDocumentClick();
-    void btnOpenSessionClick();
-    void btnBeginOpenSessionClick();
-    void btnBeginCloseSessionClick();
-    void btnCloseSessionClick();
-    void btnSessionParamsClick();
-    void btnDocumentSizeClick();
-    void btnBeginCloseFiscalModeClick();
-    void btnCloseFiscalModeClick();
-    void btnBeginCalculationReportClick();
-    void btnBuildCalculationReportClick();
-    void btnCountersSyncClick();
-    void btnFreeMemoryResourceClick();
-    void btnImplementationClick();
-    void btnOSUSupportStatusClick();
-    void btnUpdateKeysClick();
-    void btnSaveClick();
-
     QLineEdit *edtRequestType = nullptr;
     QLineEdit *edtDocumentNumber = nullptr;
     QPlainTextEdit *Memo = nullptr;
-    QList<QPushButton *> Buttons;
 
     // The four parameter bytes of the key-update sub-command.
     static const QByteArray &UpdateKeysCommand();
 
-private:
-    // The frame of an action: buttons off, output cleared, the action, buttons back on.
-    void RunAction(const std::function<void(TReportLines &Report, TDriver &Driver)> &Action, bool ClearOutput = true);
+    // What the buttons show.
+    void ShowStatus(TReportLines &Report, TDriver &Driver);
+    void ShowSerial(TReportLines &Report, TDriver &Driver);
+    void ShowExpirationTime(TReportLines &Report, TDriver &Driver);
+    void ShowVersion(TReportLines &Report, TDriver &Driver);
+    void ShowBarCode(TReportLines &Report, TDriver &Driver);
+    void ShowDocument(TReportLines &Report, TDriver &Driver);
+    void ShowKeysAfterOpening(TReportLines &Report, TDriver &Driver);
+    void ShowSessionParams(TReportLines &Report, TDriver &Driver);
+    void ShowDocumentSize(TReportLines &Report, TDriver &Driver);
+    void ShowDocumentAndSign(TReportLines &Report, TDriver &Driver);
+    void ShowCalculationReport(TReportLines &Report, TDriver &Driver);
+    void ShowFreeMemory(TReportLines &Report, TDriver &Driver);
+    void ShowImplementation(TReportLines &Report, TDriver &Driver);
+    void ShowOSUSupportStatus(TReportLines &Report, TDriver &Driver);
+    void ShowKeysUpdate(TReportLines &Report, TDriver &Driver);
 };

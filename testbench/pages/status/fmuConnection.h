@@ -16,16 +16,8 @@ class TfmConnection : public TPage {
 public:
     explicit TfmConnection(QWidget *Parent = nullptr);
 
-    void Initialize() override;
     void UpdatePage() override;
 
-    void btnConnectClick();
-    void btnDisconnectClick();
-    void btnGetExchangeParamClick();
-    void btnSetExchangeParamClick();
-    void btnWaitConnectionClick();
-    void btnWaitForPrintingClick();
-    void btnWaitForCheckCloseClick();
     void chkConnectedClick();
 
     QComboBox *cbCOMNumber = nullptr;
@@ -52,9 +44,6 @@ protected:
 private:
     // Fills the fields from the driver (each time the form is shown).
     void FormShow();
+    // The TCP port fields are live only for the TCP socket interface.
     void cbPortNumberChange();
-    // The code of the interface selected in cbPortNumber.
-    int PortNumberCode() const;
-    // Writes the port (when one is selected), rate (likewise) and time-out; then TCPPort.
-    void WriteConnectionParams();
 };

@@ -3,21 +3,21 @@
 #include "common/LangUtils.h"
 #include "common/NotifyThread.h"
 #include "driver/wrapper/untDriver.h"
+#include "testbench/shell/untPageKit.h"
+#include "testbench/shell/untPageWorker.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <chrono>
 
 namespace {
+
+using F = TField<TfmConnectionTest>;
+using B = TButton<TfmConnectionTest>;
 
 constexpr int kDisplayIntervalMs = 300;
 constexpr int kPrintTestLines = 100;
@@ -31,27 +31,31 @@ qint64 NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QLineEdit *ResultField(const char *Name, QWidget *Parent)
-{
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QString::fromLatin1(Name));
-    edit->setReadOnly(true);
-    return edit;
-}
+const F kLoopFields[] = {
+    F::Output(&TfmConnectionTest::edtRepCount, "edtRepCount", N_("Количество повторов:")),
+    F::Output(&TfmConnectionTest::edtErrCount, "edtErrCount", N_("Количество ошибок:")),
+    F::Output(&TfmConnectionTest::edtSpeed, "edtSpeed", N_("Скорость, команд в секунду:")),
+    F::Output(&TfmConnectionTest::edtErrRate, "edtErrRate", N_("Процент ошибок:")),
+    F::Output(&TfmConnectionTest::edtTestTime, "edtTestTime", N_("Время теста, с:")),
+    F::Output(&TfmConnectionTest::edtCommandTime, "edtCommandTime", N_("Время команды, мс:")),
+    F::Check(&TfmConnectionTest::chkFNConnection, "chkFNConnection", N_("Связь с ФН")),
+    F::Check(&TfmConnectionTest::chkShortRequest, "chkShortRequest", N_("Использовать короткий запрос")),
+    F::Check(&TfmConnectionTest::chkStopOnError, "chkStopOnError", N_("Остановка при ошибке")),
+};
 
-QCheckBox *CheckBox(const char *Name, const char *Caption, QWidget *Parent)
-{
-    auto *box = new QCheckBox(GetRes(Caption), Parent);
-    box->setObjectName(QString::fromLatin1(Name));
-    return box;
-}
+const B kLoopButtons[] = {
+    B("btnStart", N_("Начать")).Into(&TfmConnectionTest::btnStart).Click(&TfmConnectionTest::btnStartClick),
+    B("btnStop", N_("Прервать")).Into(&TfmConnectionTest::btnStop).Click(&TfmConnectionTest::btnStopClick),
+};
 
-QPushButton *Button(const char *Name, const char *Caption, QWidget *Parent)
-{
-    auto *button = new QPushButton(GetRes(Caption), Parent);
-    button->setObjectName(QString::fromLatin1(Name));
-    return button;
-}
+const F kPrintFields[] = {
+    F::Output(&TfmConnectionTest::edtPrintTestTime, "edtPrintTestTime", N_("Время теста, мс:")),
+};
+
+const B kPrintButtons[] = {
+    B("btnConnectionTest", N_("Тест соединения")).Into(&TfmConnectionTest::btnConnectionTest)
+        .Click(&TfmConnectionTest::btnConnectionTestClick),
+};
 
 } // namespace
 
@@ -73,93 +77,41 @@ double ErrorPercent(qint64 Errors, qint64 Repetitions)
 TfmConnectionTest::TfmConnectionTest(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Проверка связи"));
-
-    chkFNConnection = CheckBox("chkFNConnection", N_("Связь с ФН"), this);
-    chkShortRequest = CheckBox("chkShortRequest", N_("Использовать короткий запрос"), this);
-    chkStopOnError = CheckBox("chkStopOnError", N_("Остановка при ошибке"), this);
-    btnStart = Button("btnStart", N_("Начать"), this);
-    btnStop = Button("btnStop", N_("Прервать"), this);
-    btnStop->setEnabled(false);
-
-    auto *loop = new QGroupBox(GetRes("Проверка связи"), this);
-    auto *grid = new QGridLayout(loop);
-    struct TField {
-        QLineEdit *&Edit;
-        const char *Name;
-        const char *Label;
-    };
-    const TField fields[] = {
-        {edtRepCount, "edtRepCount", N_("Количество повторов:")},
-        {edtErrCount, "edtErrCount", N_("Количество ошибок:")},
-        {edtSpeed, "edtSpeed", N_("Скорость, команд в секунду:")},
-        {edtErrRate, "edtErrRate", N_("Процент ошибок:")},
-        {edtTestTime, "edtTestTime", N_("Время теста, с:")},
-        {edtCommandTime, "edtCommandTime", N_("Время команды, мс:")},
-    };
-    for (const TField &f : fields) {
-        f.Edit = ResultField(f.Name, loop);
-        const int row = grid->rowCount();
-        grid->addWidget(new QLabel(GetRes(f.Label), loop), row, 0);
-        grid->addWidget(f.Edit, row, 1);
-    }
-    int row = grid->rowCount();
-    grid->addWidget(chkFNConnection, row++, 0, 1, 2);
-    grid->addWidget(chkShortRequest, row++, 0, 1, 2);
-    grid->addWidget(chkStopOnError, row++, 0, 1, 2);
-    auto *loopButtons = new QHBoxLayout;
-    loopButtons->addWidget(btnStart);
-    loopButtons->addWidget(btnStop);
-    loopButtons->addStretch(1);
-    grid->addLayout(loopButtons, row, 0, 1, 2);
-
-    auto *print = new QGroupBox(GetRes("Тест соединения"), this);
-    auto *printLayout = new QGridLayout(print);
-    printLayout->addWidget(new QLabel(GetRes("Тест печатает 100 строк и выдает общее время печати."), print), 0, 0, 1, 2);
-    edtPrintTestTime = ResultField("edtPrintTestTime", print);
-    printLayout->addWidget(new QLabel(GetRes("Время теста, мс:"), print), 1, 0);
-    printLayout->addWidget(edtPrintTestTime, 1, 1);
-    btnConnectionTest = Button("btnConnectionTest", N_("Тест соединения"), print);
-    printLayout->addWidget(btnConnectionTest, 2, 0);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(loop);
-    layout->addWidget(print);
-    layout->addStretch(1);
-
-    Timer = new QTimer(this);
-    Timer->setObjectName(QStringLiteral("Timer"));
-    Timer->setInterval(kDisplayIntervalMs);
-    connect(Timer, &QTimer::timeout, this, &TfmConnectionTest::UpdateDisplay);
-    connect(btnStart, &QPushButton::clicked, this, &TfmConnectionTest::btnStartClick);
-    connect(btnStop, &QPushButton::clicked, this, &TfmConnectionTest::btnStopClick);
-    connect(btnConnectionTest, &QPushButton::clicked, this, &TfmConnectionTest::btnConnectionTestClick);
+    SetPageLayout(this, Column({Group(N_("Проверка связи"), Column({FieldGrid(this, kLoopFields), ButtonRow(this, kLoopButtons)})),
+                                Group(N_("Тест соединения"), Column({Note(N_("Тест печатает 100 строк и выдает общее время печати.")),
+                                                                      FieldGrid(this, kPrintFields), ButtonRow(this, kPrintButtons)})),
+                                Stretch()}));
+    // While the loop runs, "Начать" and the two boxes it reads once stay disabled.
+    FWorker = std::make_unique<TPageWorker>(this, btnStart, btnStop, std::vector<QWidget *>{chkFNConnection, chkStopOnError});
+    FWorker->SetDisplay(kDisplayIntervalMs, [this] { UpdateDisplay(); });
     // The loop reads the short-request choice on every pass: it gets the box's state this way.
     connect(chkShortRequest, &QCheckBox::toggled, this, [this](bool On) { FShortRequest = On; });
 }
 
 TfmConnectionTest::~TfmConnectionTest()
 {
-    FStopFlag = true;
-    FThread.reset(); // joins the worker; its completion is dropped
+    FWorker.reset(); // stops and joins the worker; its completion is dropped
 }
+
+bool TfmConnectionTest::Running() const { return FWorker->Running(); }
 
 void TfmConnectionTest::closeEvent(QCloseEvent *Event)
 {
-    FStopFlag = true;
+    FWorker->Stop();
     TPage::closeEvent(Event);
 }
 
 void TfmConnectionTest::btnStartClick()
 {
-    bool started = false;
-    RunOperation([this, &started] {
+    RunOperation([this] {
+        // A loop still running is stopped and waited for before the counters start again.
+        FWorker->Halt();
         FRepCount = 0;
         FErrCount = 0;
         FLastResult = 0;
         FElapsed = 0;
         FSpeed = 0;
         FErrRate = 0.0;
-        FStopFlag = false;
         FStopOnError = chkStopOnError->isChecked();
         FCheckFN = chkFNConnection->isChecked();
         FShortRequest = chkShortRequest->isChecked();
@@ -169,27 +121,17 @@ void TfmConnectionTest::btnStartClick()
         FDriver->SetStatusCommand(chkShortRequest->isChecked() ? kStatusShort : kStatusLong);
 
         FStartTick = NowMs();
-        FThread.reset();
         // The worker holds its own reference to the driver object for as long as it runs.
-        FThread = TNotifyThread::CreateThread([this, driver = FDriver](TNotifyThread &) { Execute(*driver); }, this,
-                                              [this] { Completed(); });
-        FThread->Start();
-        Timer->start();
-        started = true;
+        FWorker->Start([this, driver = FDriver](const TNotifyThread &thread) { Execute(thread, *driver); },
+                       [this] { Completed(); });
     });
-    if (!started)
-        return;
-    btnStop->setEnabled(true);
-    btnStart->setEnabled(false);
-    chkFNConnection->setEnabled(false);
-    chkStopOnError->setEnabled(false);
 }
 
-void TfmConnectionTest::btnStopClick() { FStopFlag = true; }
+void TfmConnectionTest::btnStopClick() { FWorker->Stop(); }
 
-void TfmConnectionTest::Execute(TDriver &d)
+void TfmConnectionTest::Execute(const TNotifyThread &Thread, TDriver &d)
 {
-    while (!FStopFlag) {
+    while (!Thread.Terminated()) {
         const qint64 repetitions = ++FRepCount;
         int result;
         if (FCheckFN)
@@ -213,15 +155,8 @@ void TfmConnectionTest::Execute(TDriver &d)
 
 void TfmConnectionTest::Completed()
 {
-    Timer->stop();
-    UpdateDisplay();
-    FThread.reset();
     std::shared_ptr<TDriver> driver = std::move(FDriver);
     RunGuarded([&driver] { driver->Disconnect(); });
-    btnStop->setEnabled(false);
-    btnStart->setEnabled(true);
-    chkFNConnection->setEnabled(true);
-    chkStopOnError->setEnabled(true);
 }
 
 void TfmConnectionTest::UpdateDisplay()

@@ -2,23 +2,22 @@
 // Page "Проверка связи" of the group "Прочее": a status query repeated on a worker thread with
 // live statistics, and a printing speed test.
 //
-// The worker shares only atomics with the page: the counters it writes, the stop flag, and the
-// page's check boxes, mirrored into atomics whenever they change (the worker never reads a
-// widget). It calls the driver through its own reference to the bench's driver object, so the
-// object outlives the loop even when the bench lets go of it meanwhile.
+// The worker shares only atomics with the page: the counters it writes and the page's check
+// boxes, mirrored into atomics whenever they change (the worker never reads a widget). It calls
+// the driver through its own reference to the bench's driver object, so the object outlives the
+// loop even when the bench lets go of it meanwhile.
 
 #include "testbench/shell/untPages.h"
 
-#include <QTimer>
 #include <atomic>
 #include <memory>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDriver;
 class TNotifyThread;
+class TPageWorker;
 
 // The loop's figures, from 64-bit counts: commands per second and the whole milliseconds per
 // command are 0 while there is nothing to divide by.
@@ -37,7 +36,7 @@ public:
     void btnConnectionTestClick();
     // The display timer's step: shows the counters as they are now.
     void UpdateDisplay();
-    bool Running() const { return FThread != nullptr; }
+    bool Running() const;
 
     QCheckBox *chkFNConnection = nullptr;
     QCheckBox *chkShortRequest = nullptr;
@@ -52,14 +51,13 @@ public:
     QLineEdit *edtCommandTime = nullptr;
     QPushButton *btnConnectionTest = nullptr;
     QLineEdit *edtPrintTestTime = nullptr;
-    QTimer *Timer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
     // The status loop, on the worker.
-    void Execute(TDriver &d);
+    void Execute(const TNotifyThread &Thread, TDriver &d);
     void Completed();
 
     // Shared with the worker.
@@ -69,7 +67,6 @@ private:
     std::atomic<qint64> FElapsed{0};
     std::atomic<qint64> FSpeed{0};
     std::atomic<double> FErrRate{0.0};
-    std::atomic<bool> FStopFlag{false};
     std::atomic<bool> FStopOnError{false};
     std::atomic<bool> FCheckFN{false};      // "Связь с ФН", fixed while running
     std::atomic<bool> FShortRequest{false}; // "Использовать короткий запрос", live
@@ -78,5 +75,5 @@ private:
     // The driver object of the run, for the completion's Disconnect.
     std::shared_ptr<TDriver> FDriver;
 
-    std::unique_ptr<TNotifyThread> FThread;
+    std::unique_ptr<TPageWorker> FWorker;
 };

@@ -6,6 +6,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class TDriver;
 class TReportLines;
 
 class TfmDeviceStatus : public TPage {
@@ -13,15 +14,16 @@ class TfmDeviceStatus : public TPage {
 public:
     explicit TfmDeviceStatus(QWidget *Parent = nullptr);
 
-    void btnLongRequestClick();
-    void btnShortRequestClick();
-    void btnDeviceMetricsClick();
-    void btnModelParamsClick();
-    void btnDriverVersionClick();
-    void btnErrorDescriptionsClick();
-    void btnSerialNumberClick();
-    void btnResetECRClick();
     void btnTablesClick();
+
+    // What the buttons show.
+    void ShowLongStatus(TReportLines &Report, TDriver &Driver);
+    void ShowShortStatus(TReportLines &Report, TDriver &Driver);
+    void ShowDeviceMetrics(TReportLines &Report, TDriver &Driver);
+    void ShowModelParams(TReportLines &Report, TDriver &Driver);
+    void ShowDriverVersion(TReportLines &Report, TDriver &Driver);
+    void ShowErrorDescriptions(TReportLines &Report, TDriver &Driver);
+    void ShowSerialNumber(TReportLines &Report, TDriver &Driver);
 
     QPlainTextEdit *Memo = nullptr;
     QPushButton *btnLongRequest = nullptr;
@@ -33,8 +35,4 @@ public:
     QPushButton *btnSerialNumber = nullptr;
     QPushButton *btnResetECR = nullptr;
     QPushButton *btnTables = nullptr;
-
-private:
-    // Clears the text, runs the report in the operation frame, then puts the caret at the start.
-    void RunReport(const std::function<void(TReportLines &Report)> &Report);
 };

@@ -4,28 +4,30 @@
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
 #include "driver/wrapper/untDriver.h"
+#include "testbench/shell/untPageKit.h"
 
-#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+
+namespace {
+
+using F = TField<TfmFindDevice>;
+using B = TButton<TfmFindDevice>;
+
+const F kFields[] = {
+    F::OutputMemo(&TfmFindDevice::Memo, "Memo"),
+};
+
+const B kButtons[] = {
+    B("btnFindDevice", N_("Поиск")).Into(&TfmFindDevice::btnFindDevice).Click(&TfmFindDevice::btnFindDeviceClick),
+};
+
+} // namespace
 
 TfmFindDevice::TfmFindDevice(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Поиск устройства"));
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setReadOnly(true);
-    btnFindDevice = new QPushButton(GetRes("Поиск"), this);
-    btnFindDevice->setObjectName(QStringLiteral("btnFindDevice"));
-    connect(btnFindDevice, &QPushButton::clicked, this, &TfmFindDevice::btnFindDeviceClick);
-
-    auto *column = new QVBoxLayout;
-    column->addWidget(btnFindDevice);
-    column->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Memo, 1);
-    layout->addLayout(column);
+    SetPageLayout(this, Row({{FieldGrid(this, kFields), 1}, ButtonColumn(this, kButtons)}));
 }
 
 void TfmFindDevice::btnFindDeviceClick()

@@ -8,17 +8,15 @@
 #include "common/untUtil.h"
 #include "driver/core/ResultCodes.h"
 #include "driver/wrapper/untDriver.h"
-#include "testbench/pages/status/untPageDialogs.h"
 #include "testbench/pages/status/untStatusReport.h"
+#include "testbench/shell/untPageKit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <optional>
 
 namespace {
@@ -61,34 +59,20 @@ QString RegisterLine(int Number, const QString &Name, const QString &Value)
     return QStringLiteral(" %1.%2 : %3").arg(Number, 3).arg(Name.leftJustified(kRegisterNameWidth, QLatin1Char(' '), false), Value);
 }
 
+using B = TButton<TfmFullStatus>;
+
+const B kButtons[] = {
+    B("btnGet", N_("Получить")).Into(&TfmFullStatus::btnGet).Click(&TfmFullStatus::btnGetClick),
+    B("btnStop", N_("Прервать")).Into(&TfmFullStatus::btnStop).Click(&TfmFullStatus::btnStopClick),
+    B("btnSave", N_("Сохранить")).Into(&TfmFullStatus::btnSave).SavesReport(),
+};
+
 } // namespace
 
 TfmFullStatus::TfmFullStatus(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Полное состояние"));
-    Memo = CreateReportMemo(this);
-    struct TButton {
-        QPushButton *&Button;
-        const char *Name;
-        const char *Caption;
-        void (TfmFullStatus::*Click)();
-    };
-    const TButton buttons[] = {
-        {btnGet, "btnGet", N_("Получить"), &TfmFullStatus::btnGetClick},
-        {btnStop, "btnStop", N_("Прервать"), &TfmFullStatus::btnStopClick},
-        {btnSave, "btnSave", N_("Сохранить"), &TfmFullStatus::btnSaveClick},
-    };
-    auto *column = new QVBoxLayout;
-    for (const TButton &b : buttons) {
-        b.Button = new QPushButton(GetRes(b.Caption), this);
-        b.Button->setObjectName(QString::fromLatin1(b.Name));
-        connect(b.Button, &QPushButton::clicked, this, b.Click);
-        column->addWidget(b.Button);
-    }
-    column->addStretch(1);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(Memo, 1);
-    layout->addLayout(column);
+    SetPageLayout(this, Row({{ReportArea(this, &TfmFullStatus::Memo, {kFullStatusLayout}), 1}, ButtonColumn(this, kButtons)}));
 }
 
 TfmFullStatus::~TfmFullStatus()
@@ -171,16 +155,6 @@ void TfmFullStatus::btnGetClick()
 }
 
 void TfmFullStatus::btnStopClick() { FStopFlag = true; }
-
-void TfmFullStatus::btnSaveClick()
-{
-    RunGuarded([this] {
-        const QString fileName = AskSaveFileName(
-            this, GetRes("Текстовые файлы (*.txt)") + QStringLiteral(";;") + GetRes("Все файлы (*.*)"), QStringLiteral("txt"));
-        if (!fileName.isEmpty())
-            SaveReportLines(fileName, MemoLines(Memo));
-    });
-}
 
 void TfmFullStatus::AddFullStatus(TReportLines &r)
 {

@@ -21,7 +21,6 @@ public:
 
     void btnGetClick();
     void btnStopClick();
-    void btnSaveClick();
 
     bool Running() const { return FRunning; }
 

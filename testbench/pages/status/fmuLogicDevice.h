@@ -13,16 +13,6 @@ class TfmLogicDevice : public TPage {
 public:
     explicit TfmLogicDevice(QWidget *Parent = nullptr);
 
-    void Initialize() override;
-
-    void btnAddLDClick();
-    void btnDeleteLDClick();
-    void btnGetCountLDClick();
-    void btnEnumLDClick();
-    void btnSetParamLDClick();
-    void btnGetParamLDClick();
-    void btnSetActiveLDClick();
-    void btnGetActiveLDClick();
     void btnBrowseComputerClick();
 
     QLineEdit *edtLDName = nullptr;
@@ -42,10 +32,4 @@ public:
     QPushButton *btnGetParamLD = nullptr;
     QPushButton *btnSetActiveLD = nullptr;
     QPushButton *btnGetActiveLD = nullptr;
-
-private:
-    // LDName, LDBaudrate, LDComNumber, LDComputerName, LDTimeout, in that order.
-    void WriteParams();
-    // Every control from the LD* properties.
-    void ReadParams();
 };

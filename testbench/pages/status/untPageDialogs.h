@@ -1,28 +1,3 @@
 #pragma once
-// The questions the report pages ask (a file name to save in, OK or Cancel), behind hooks that
-// tests replace, and the writing of a report to a text file.
-
-#include <QString>
-#include <QStringList>
-#include <functional>
-
-class QWidget;
-
-// Returns the chosen file name, or an empty text when the user cancelled.
-using TSaveFileQuestion = std::function<QString(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)>;
-// Returns true for OK.
-using TOkCancelQuestion = std::function<bool(QWidget *Parent, const QString &Title, const QString &Text)>;
-
-// Each returns the hook installed before; an empty hook restores the real dialog.
-TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook);
-TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook);
-
-// A save dialog with the filter (entries separated by ";;"), the default suffix and a prompt
-// before overwriting.
-QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix);
-// A question box with OK and Cancel.
-bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
-
-// Writes the lines to the file as 8-bit text in code page 1251, each ended by CR LF; raises
-// EFileError when the file cannot be written.
-void SaveReportLines(const QString &FileName, const QStringList &Lines);
+// The page dialogs moved to the shell, where every page finds them.
+#include "testbench/shell/untPageDialogs.h"

@@ -7,13 +7,6 @@
 #include "common/untTypes.h"
 #include "driver/wrapper/untDriver.h"
 
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <memory>
-
 namespace {
 
 constexpr TCodeText kPortTexts[] = {
@@ -86,42 +79,6 @@ void AddFlagRows(TReportLines &Report, const TDriver &Driver, std::span<const TF
 }
 
 } // namespace
-
-QPlainTextEdit *CreateReportMemo(QWidget *Parent)
-{
-    auto *memo = new QPlainTextEdit(Parent);
-    memo->setObjectName(QStringLiteral("Memo"));
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    return memo;
-}
-
-TReportLines::TSink MemoSink(QPlainTextEdit *Memo)
-{
-    // Each line is a paragraph of its own, an empty first line included (which appending to an
-    // empty document would drop).
-    auto written = std::make_shared<bool>(false);
-    return [Memo, written](const QString &Line) {
-        QTextCursor cursor(Memo->document());
-        cursor.movePosition(QTextCursor::End);
-        if (*written || !Memo->document()->isEmpty())
-            cursor.insertBlock();
-        cursor.insertText(Line);
-        *written = true;
-    };
-}
-
-QStringList MemoLines(const QPlainTextEdit *Memo)
-{
-    QStringList lines;
-    const QTextDocument *document = Memo->document();
-    if (document->isEmpty() && document->blockCount() <= 1)
-        return lines;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        lines << block.text();
-    return lines;
-}
 
 QString PortNumToStr(int PortNumber) { return CodeToText(kPortTexts, PortNumber, N_("неизвестный тип")); }
 

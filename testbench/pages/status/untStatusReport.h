@@ -8,9 +8,6 @@
 
 #include <QString>
 
-class QPlainTextEdit;
-class QWidget;
-
 // A capability query inside a report: a failure ends the report silently; the result panel
 // shows the code.
 template <class T> T QueryCapability(TDriver &Driver, T (TDriver::*Query)())
@@ -21,13 +18,6 @@ template <class T> T QueryCapability(TDriver &Driver, T (TDriver::*Query)())
         Abort();
     }
 }
-
-// The read-only, fixed-pitch text area the report pages write into.
-QPlainTextEdit *CreateReportMemo(QWidget *Parent);
-// A sink for TReportLines that appends to the memo.
-TReportLines::TSink MemoSink(QPlainTextEdit *Memo);
-// The memo's lines.
-QStringList MemoLines(const QPlainTextEdit *Memo);
 
 QString PortNumToStr(int PortNumber);
 QString FMRecordTypeToStr(int RecordType);

@@ -1,4 +1,4 @@
-#include "testbench/pages/status/untPageDialogs.h"
+#include "testbench/shell/untPageDialogs.h"
 
 #include "common/CodePage.h"
 #include "common/Errors.h"

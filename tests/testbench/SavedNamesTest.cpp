@@ -1,0 +1,70 @@
+// The names under which the bench keeps its page controls, and what a first start stores there.
+// Settings that users have stored must load again: a control's saved name is "fmMain." + the path
+// of object names down to it, and the stored text is read back by the control's kind (an item
+// index, a number, a flag, a text). The list below is the bench's contract with every stored
+// settings file.
+#include "common/RegistryStore.h"
+#include "driver/wrapper/untDriver.h"
+#include "testbench/shell/fmuMain.h"
+#include "tests/testbench/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// "name = stored text" per value, sorted.
+QStringList StoredValues()
+{
+    TRegistryStore store;
+    if (!store.OpenKey(QString::fromLatin1(kBenchParamsKey), false))
+        return {};
+    QStringList values;
+    for (const QString &name : store.ValueNames())
+        values << name + QStringLiteral(" = ") + store.ReadString(name).value_or(QStringLiteral("<binary>"));
+    values.sort();
+    return values;
+}
+
+const char *const kPagePrefix = "fmMain.pnlMain.pnlSite.";
+
+} // namespace
+
+TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
+{
+    ClearBenchSettings();
+    FreeDriver();
+    {
+        TMessageRecorder boxes;
+        TfmMain window(PageCatalogue());
+        EXPECT_TRUE(boxes.Boxes.empty());
+    }
+    FreeDriver();
+    QStringList pages;
+    for (const QString &value : StoredValues())
+        if (value.startsWith(QLatin1String(kPagePrefix)))
+            pages << value.mid(int(qstrlen(kPagePrefix)));
+    ClearBenchSettings();
+
+    const QStringList expected = {
+        QStringLiteral("fmTabbedPage_1.PageControl..fmFN.edtDocumentNumber = 0"),
+        QStringLiteral("fmTabbedPage_1.PageControl..fmFN.edtRequestType = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.cbBaudRate = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.cbCOMNumber = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.cbPortNumber = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.seConnectionTimeout = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.seTCPPortCode = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnection.seTimeout = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnectionTest..chkFNConnection = false"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnectionTest..chkShortRequest = false"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmConnectionTest..chkStopOnError = false"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice..edtComputerName = "),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.cbBaudRate = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.cbComNumber = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.edtLDName = "),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDIndex = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDNumber = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seTimeout = 0"),
+    };
+    EXPECT_EQ(pages.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
