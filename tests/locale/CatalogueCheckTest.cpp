@@ -27,7 +27,7 @@ const std::vector<DomainRule> &DomainRules()
 {
     static const std::vector<DomainRule> rules = {
         {"Zelmar", {QStringLiteral("driver"), QStringLiteral("common")}, QStringLiteral("DriverRes"), true},
-        {"Tarvelbench", {QStringLiteral("testbench")}, QStringLiteral("GetRes"), false},
+        {"Tarvelbench", {QStringLiteral("testbench")}, QStringLiteral("GetRes"), true},
     };
     return rules;
 }
