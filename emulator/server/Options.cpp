@@ -66,6 +66,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("delay"), QStringLiteral("Fault: every answer waits MS milliseconds."), QStringLiteral("MS")},
         {QStringLiteral("drop-after"), QStringLiteral("Fault: on each link, the frame after the first N is not answered and the link is dropped (a TCP connection is closed; the serial line just stays silent)."), QStringLiteral("N")},
         {QStringLiteral("corrupt-every"), QStringLiteral("Fault: on each link, every N-th answer goes out with a broken checksum."), QStringLiteral("N")},
+        {QStringLiteral("busy-receipts"), QStringLiteral("Fault: the first N receipt and report commands answer busy (80; 50 for the closing of a fiscal storage receipt) and change nothing."), QStringLiteral("N")},
+        {QStringLiteral("busy-every"), QStringLiteral("Fault: after those, every N-th receipt or report command answers busy once (1: all of them)."), QStringLiteral("N")},
     });
     if (!p.parse(arguments)) {
         printError(p.errorText());
@@ -121,6 +123,16 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         if (!readInt(p, QStringLiteral("corrupt-every"), 1, INT32_MAX, &v))
             return ParseOutcome::ExitError;
         o->faults.corruptEvery = int(v);
+    }
+    if (p.isSet(QStringLiteral("busy-receipts"))) {
+        if (!readInt(p, QStringLiteral("busy-receipts"), 0, INT32_MAX, &v))
+            return ParseOutcome::ExitError;
+        o->busyReceipts = int(v);
+    }
+    if (p.isSet(QStringLiteral("busy-every"))) {
+        if (!readInt(p, QStringLiteral("busy-every"), 1, INT32_MAX, &v))
+            return ParseOutcome::ExitError;
+        o->busyEvery = int(v);
     }
     if (o->tcpPort < 0 && o->serialPath.isEmpty()) {
         printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));

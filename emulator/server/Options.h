@@ -21,6 +21,10 @@ struct ServerOptions {
     QString stateFile;
     QString model;
     LinkFaults faults;
+    // Receipt and report commands answer busy: the first busyReceipts of them, then one in
+    // every busyEvery (0: none).
+    int busyReceipts = 0;
+    int busyEvery = 0;
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

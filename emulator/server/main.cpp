@@ -95,6 +95,7 @@ int main(int argc, char **argv)
         return 1;
     }
     say(QStringLiteral("state %1").arg(engine->stateFile()));
+    engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
 
     int exitCode = 0;
     {

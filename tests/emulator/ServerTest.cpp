@@ -45,7 +45,8 @@ TEST(EmulatorProgram, HelpDocumentsEveryOption)
     QString output;
     ASSERT_EQ(runToEnd({QStringLiteral("--help")}, &output), 0);
     for (const char *option : {"--tcp", "--bind", "--serial", "--baud", "--announce", "--announce-to", "--announce-port",
-                               "--state", "--model", "--delay", "--drop-after", "--corrupt-every"})
+                               "--state", "--model", "--delay", "--drop-after", "--corrupt-every",
+                               "--busy-receipts", "--busy-every"})
         EXPECT_TRUE(output.contains(QLatin1String(option))) << option;
 }
 
@@ -59,6 +60,8 @@ TEST(EmulatorProgram, BadCommandLinesAreRefused)
         {QStringLiteral("--announce")},                                  // announcing needs TCP
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("nowhere")},
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-such-option")},
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--busy-every"), QStringLiteral("0")},
+        {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--busy-receipts"), QStringLiteral("-1")},
     };
     for (const QStringList &arguments : cases) {
         QString output;
