@@ -148,6 +148,33 @@ QString Cp866ToString(QByteArrayView Bytes)
     return out;
 }
 
+bool CharToCp866(QChar Char, quint8 *Byte)
+{
+    const char16_t c = Char.unicode();
+    if (c < 0x80) {
+        *Byte = static_cast<quint8>(c);
+        return true;
+    }
+    for (int i = 0; i < 128; ++i)
+        if (kCp866High[i] == c) {
+            *Byte = static_cast<quint8>(0x80 + i);
+            return true;
+        }
+    return false;
+}
+
+QByteArray StringToCp866(QStringView Text)
+{
+    QByteArray out(Text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        quint8 b = 0;
+        if (!CharToCp866(Text[i], &b))
+            b = '?';
+        out[i] = static_cast<char>(b);
+    }
+    return out;
+}
+
 quint8 Cp866ByteTo1251(quint8 Byte)
 {
     static const Cp866To1251Table table;

@@ -28,5 +28,9 @@ QByteArray StringToCp1251(QStringView Text);
 // Byte -> character of code page 866 (bytes 0..127 are ASCII).
 QChar Cp866ToChar(quint8 Byte);
 QString Cp866ToString(QByteArrayView Bytes);
+// Character -> byte of code page 866; false when the character has none.
+bool CharToCp866(QChar Char, quint8 *Byte);
+// A whole text as code page 866 bytes; characters without an 866 byte become '?'.
+QByteArray StringToCp866(QStringView Text);
 // Byte of code page 866 -> byte of code page 1251 for the same character; '?' when 1251 has none.
 quint8 Cp866ByteTo1251(quint8 Byte);

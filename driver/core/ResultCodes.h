@@ -24,6 +24,7 @@ enum DriverResult : int {
     kNoUserInterface = -15,    // a dialog was asked for where none can be shown
     kRemoteSerialUnsupported = -16, // serial ports of another computer (connection types 1, 2)
     kConnectTimeout = -17,     // the link could not be set up in time
+    kFileError = -18,          // a file the driver writes could not be written
 };
 
 // Register result codes the driver names.

@@ -101,6 +101,8 @@ public:
     zelmar::ConnectionSettings connectionSettings() const;
     // The object's claims on its port (the open serial link's, LockPort's).
     zelmar::PortReservation &portReservation() { return *m_portReservation; }
+    // What local methods keep between their calls (the archive being read), by a key of their own.
+    QVariantMap &localData() { return m_localData; }
 
 private:
     int callDevice(const zelmar::MethodInfo &info);
@@ -110,4 +112,5 @@ private:
     std::unique_ptr<zelmar::PortReservation> m_portReservation; // outlives the link using it
     std::unique_ptr<zelmar::Transport> m_transport;
     std::unique_ptr<zelmar::ConnectionSettings> m_settingsInUse;
+    QVariantMap m_localData;
 };

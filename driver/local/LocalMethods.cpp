@@ -14,6 +14,7 @@ LocalHandler localHandler(MethodId id)
             tablesDialogLocalMethods(),
             deviceSearchLocalMethods(),
             logicalDeviceLocalMethods(),
+            archiveLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -27,5 +27,6 @@ LocalMethodTable connectionLocalMethods();
 LocalMethodTable tablesDialogLocalMethods();
 LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
+LocalMethodTable archiveLocalMethods();
 
 } // namespace zelmar

@@ -3,10 +3,13 @@
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
 #include "emulator/engine/Call.h"
+#include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StateInit.h"
 #include "emulator/store/Store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
@@ -41,7 +44,7 @@ std::shared_ptr<Engine> Engine::shared(const QString &stateFile, const QString &
 }
 
 Engine::Engine(const QString &stateFile, const QString &model)
-    : m_stateFile(stateFile.isEmpty() ? defaultStateFile() : stateFile)
+    : m_stateFile(stateFile.isEmpty() ? defaultStateFile() : stateFile), m_ofd(std::make_unique<OfdSender>(*this))
 {
     QString modelName = model;
     if (!Profile::load(modelName.isEmpty() ? Profile::defaultName() : modelName, &m_profile, &m_error))
@@ -66,10 +69,12 @@ Engine::Engine(const QString &stateFile, const QString &model)
     if (!m_store->commit()) {
         m_error = m_store->lastError();
         m_store.reset();
+        return;
     }
+    m_ofd->start();
 }
 
-Engine::~Engine() = default;
+Engine::~Engine() { m_ofd->stop(); }
 
 void Engine::initialiseState(Store &store)
 {
@@ -117,9 +122,10 @@ QByteArray Engine::handleBody(const QByteArray &body)
             Call call(*this, *m_store, id, inputs);
             result = handler(call);
             if (result == 0) {
-                if (m_store->commit())
+                if (m_store->commit()) {
                     outputs = call.outputs();
-                else {
+                    m_ofd->wake();
+                } else {
                     m_store->rollback();
                     result = 0x21;
                 }
@@ -145,6 +151,39 @@ bool Engine::transact(const std::function<void(Store &)> &f)
         return true;
     m_store->rollback();
     return false;
+}
+
+bool Engine::replaceFiscalStorage(QString *archiveFile, QString *newSerial, QString *error)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_store || !m_store->begin()) {
+        *error = m_store ? m_store->lastError() : m_error;
+        return false;
+    }
+    const QFileInfo state(m_stateFile);
+    const QString oldSerial = fn::serialNumber(*m_store);
+    QString path = state.path() + QStringLiteral("/") + state.completeBaseName() + QStringLiteral(".fn-") + oldSerial + QStringLiteral(".sqlite");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = state.path() + QStringLiteral("/") + state.completeBaseName() + QStringLiteral(".fn-%1-%2.sqlite").arg(oldSerial).arg(n);
+    bool exported = false;
+    {
+        std::unique_ptr<Store> archive = Store::open(path, error);
+        exported = archive && fn::exportStorage(*m_store, *archive, error);
+    }
+    if (!exported) {
+        m_store->rollback();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+        return false;
+    }
+    *newSerial = fn::installNewStorage(*m_store, m_profile);
+    if (!m_store->commit()) {
+        *error = m_store->lastError();
+        m_store->rollback();
+        return false;
+    }
+    *archiveFile = path;
+    return true;
 }
 
 QList<CallRecord> Engine::callLog() const

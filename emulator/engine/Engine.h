@@ -19,6 +19,7 @@
 namespace emu {
 
 class Store;
+class OfdSender;
 
 // One handled command, for tests: the method and the input values it received.
 struct CallRecord {
@@ -57,6 +58,15 @@ public:
     QList<CallRecord> callLog() const;
     void clearCallLog();
 
+    // Replaces the fiscal storage as a technician does: the present storage's archive goes to a
+    // file of its own next to the state file (*archiveFile), and a new, unregistered storage with
+    // the next serial number (*newSerial) takes its place. False with *error when the archive
+    // could not be written (then nothing changed).
+    bool replaceFiscalStorage(QString *archiveFile, QString *newSerial, QString *error);
+
+    // The register's link to its OFD (runs while the engine is open).
+    OfdSender &ofdSender() { return *m_ofd; }
+
     // Fault for tests: the next `count` print commands answer `code` (80 or 75, busy).
     void setBusyPrints(int count, int code);
     // Consumes one pending busy answer; returns its code or 0 when none is pending.
@@ -83,6 +93,7 @@ private:
     int m_busyReceipts = 0;
     int m_busyReceiptsEvery = 0;
     qint64 m_receiptCommands = 0;
+    std::unique_ptr<OfdSender> m_ofd; // stopped before the store closes
 };
 
 } // namespace emu

@@ -1,16 +1,16 @@
 #include "emulator/engine/FiscalDocuments.h"
 
-#include "driver/protocol/Wire.h"
+#include "common/FiscalTagDictionary.h"
+#include "common/FiscalTlv.h"
+#include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalDocumentBuilder.h"
+#include "emulator/engine/FiscalSign.h"
 
 #include <QHash>
-#include <QTimeZone>
-#include <cmath>
 
 namespace emu::fn {
 
 namespace {
-
-enum class TagKind { Byte, UInt32, String, Vln, UnixTime, Flags };
 
 // A bit of a mask that travels as a flag tag of its own (present with the value 1 when set).
 struct FlagTag {
@@ -18,132 +18,25 @@ struct FlagTag {
     int tag;
 };
 
-constexpr FlagTag kWorkModeTags[] = {{0, 1056}, {1, 1002}, {2, 1001}, {3, 1109}, {4, 1110}, {5, 1108}};
-constexpr FlagTag kWorkModeExTags[] = {{0, 1207}, {1, 1193}, {2, 1126}, {3, 1221}};
+constexpr FlagTag kWorkModeTags[] = {{0, tag::encryption}, {1, tag::autonomous},  {2, tag::automatic},
+                                     {3, tag::services},   {4, tag::strictForms}, {5, tag::internetOnly}};
+constexpr FlagTag kWorkModeExTags[] = {{0, tag::excise}, {1, tag::gambling}, {2, tag::lottery}, {3, tag::printerInAutomat}};
 
-struct FieldSpec {
-    const QString &name;
-    int tag;           // 0 for fields carried as flag tags
-    TagKind kind;
-    const char *label; // printed label
-};
-
-const FieldSpec kFieldSpecs[] = {
-    {field::inn, 1018, TagKind::String, "ИНН"},
-    {field::rnm, 1037, TagKind::String, "РН ККТ"},
-    {field::innOfd, 1017, TagKind::String, "ИНН ОФД"},
-    {field::taxType, 1062, TagKind::Byte, "СНО"},
-    {field::workMode, 0, TagKind::Flags, "РЕЖИМ РАБОТЫ"},
-    {field::workModeEx, 0, TagKind::Flags, "ДОП. ПРИЗНАКИ"},
-    {field::reasonCode, 1101, TagKind::Byte, "КОД ПРИЧИНЫ ПЕРЕРЕГ."},
-    {field::reasonCodeEx, 1205, TagKind::UInt32, "КОДЫ ПРИЧИН ИЗМ."},
-    {field::sessionNumber, 1038, TagKind::UInt32, "СМЕНА"},
-    {field::receiptNumber, 1042, TagKind::UInt32, "ЧЕК"},
-    {field::operationType, 1054, TagKind::Byte, "ПРИЗНАК РАСЧЕТА"},
-    {field::amount, 1020, TagKind::Vln, "ИТОГ"},
-    {field::documentCount, 1097, TagKind::UInt32, "НЕПЕРЕДАННЫХ ФД"},
-    {field::firstUnsent, 1098, TagKind::UnixTime, "ФД НЕ ПЕРЕДАНЫ С"},
-};
-
-const QHash<int, const char *> &titles()
+const TlvNode *topLevel(const QList<TlvNode> &nodes, int number)
 {
-    static const QHash<int, const char *> t = {
-        {kDocRegistration, "ОТЧЕТ О РЕГИСТРАЦИИ"},
-        {kDocOpenShift, "ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"},
-        {kDocReceipt, "КАССОВЫЙ ЧЕК"},
-        {kDocStrictForm, "БСО"},
-        {kDocCloseShift, "ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ"},
-        {kDocCloseFiscalMode, "ОТЧЕТ О ЗАКРЫТИИ ФН"},
-        {kDocOperatorConfirmation, "ПОДТВЕРЖДЕНИЕ ОПЕРАТОРА"},
-        {kDocReregistration, "ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ"},
-        {kDocCalculationReport, "ОТЧЕТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЕТОВ"},
-        {kDocCorrectionReceipt, "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"},
-        {kDocCorrectionStrictForm, "БСО КОРРЕКЦИИ"},
-    };
-    return t;
+    for (const TlvNode &n : nodes)
+        if (n.tag == number)
+            return &n;
+    return nullptr;
 }
 
-void appendLE(QByteArray *out, quint64 value, int bytes)
+template <size_t N> int maskFromFlags(const QList<TlvNode> &nodes, const FlagTag (&table)[N])
 {
-    for (int i = 0; i < bytes; ++i)
-        out->append(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void appendTlv(QByteArray *out, int tag, const QByteArray &value)
-{
-    appendLE(out, quint64(tag), 2);
-    appendLE(out, quint64(value.size()), 2);
-    out->append(value);
-}
-
-QByteArray le(quint64 value, int bytes)
-{
-    QByteArray b;
-    appendLE(&b, value, bytes);
-    return b;
-}
-
-// A whole number in as few bytes as it needs (at least one).
-QByteArray vln(quint64 value)
-{
-    int n = 1;
-    while (n < 8 && (value >> (8 * n)) != 0)
-        ++n;
-    return le(value, n);
-}
-
-// Local date and time counted as seconds since 1970 as if they were UTC, as fiscal documents do.
-quint32 unixTime(const QDateTime &moment)
-{
-    return static_cast<quint32>(QDateTime(moment.date(), moment.time(), QTimeZone::utc()).toSecsSinceEpoch());
-}
-
-QDateTime fromTDateTimeValue(double days)
-{
-    static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
-    return epoch.addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
-}
-
-void appendField(QByteArray *out, const FieldSpec &fieldSpec, const QVariant &value)
-{
-    switch (fieldSpec.kind) {
-    case TagKind::Byte: appendTlv(out, fieldSpec.tag, le(value.toULongLong() & 0xFF, 1)); break;
-    case TagKind::UInt32: appendTlv(out, fieldSpec.tag, le(value.toLongLong() & 0xFFFFFFFFLL, 4)); break;
-    case TagKind::String: appendTlv(out, fieldSpec.tag, zelmar::protocol::toCp1251(value.toString())); break;
-    case TagKind::Vln: appendTlv(out, fieldSpec.tag, vln(static_cast<quint64>(std::llabs(value.toLongLong()) / 100))); break;
-    case TagKind::UnixTime:
-        if (value.toDouble() > 0)
-            appendTlv(out, fieldSpec.tag, le(unixTime(fromTDateTimeValue(value.toDouble())), 4));
-        break;
-    case TagKind::Flags: {
-        const quint32 mask = static_cast<quint32>(value.toLongLong());
-        const auto add = [&](const auto &table) {
-            for (const FlagTag &f : table)
-                if ((mask >> f.bit) & 1u)
-                    appendTlv(out, f.tag, le(1, 1));
-        };
-        if (&fieldSpec.name == &field::workMode)
-            add(kWorkModeTags);
-        else
-            add(kWorkModeExTags);
-        break;
-    }
-    }
-}
-
-QString fieldText(const FieldSpec &fieldSpec, const QVariant &value)
-{
-    switch (fieldSpec.kind) {
-    case TagKind::Vln: return QString::number(double(value.toLongLong()) / 10000.0, 'f', 2);
-    case TagKind::UnixTime:
-        return value.toDouble() > 0 ? fromTDateTimeValue(value.toDouble()).toString(QStringLiteral("dd.MM.yy HH:mm"))
-                                    : QStringLiteral("-");
-    case TagKind::UInt32:
-    case TagKind::Byte:
-    case TagKind::Flags: return QString::number(static_cast<quint32>(value.toLongLong()));
-    case TagKind::String: return value.toString();
-    }
-    return value.toString();
+    int mask = 0;
+    for (const FlagTag &f : table)
+        if (const TlvNode *n = topLevel(nodes, f.tag); n && TlvReader::toUInt(n->value) != 0)
+            mask |= 1 << f.bit;
+    return mask;
 }
 
 QString labelled(const QString &label, const QString &value, int width)
@@ -158,7 +51,70 @@ QString centred(const QString &text, int width)
     return pad > 0 ? QString(pad, QLatin1Char(' ')) + text : text;
 }
 
+QString tagName(const TlvNode &node)
+{
+    if (node.tag == tag::fiscalSign)
+        return QStringLiteral("ФП");
+    const FiscalTagInfo *info = FindFiscalTag(node.tag);
+    return info ? QString::fromUtf8(info->name) : QStringLiteral("тег %1").arg(node.tag);
+}
+
+// The value as the register shows it; the fiscal sign as its unsigned number.
+QString tagValue(const TlvNode &node)
+{
+    if (node.tag == tag::fiscalSign)
+        return QString::number(fiscalSignOf(node.value));
+    return FiscalValueText(node);
+}
+
+void printedLines(const QList<TlvNode> &nodes, int indent, int width, QStringList *lines)
+{
+    const QString pad(indent, QLatin1Char(' '));
+    for (const TlvNode &node : nodes) {
+        if (node.composite) {
+            *lines << pad + tagName(node).toUpper();
+            printedLines(node.children, indent + 2, width, lines);
+        } else {
+            *lines << labelled(pad + tagName(node).toUpper(), tagValue(node), width);
+        }
+    }
+}
+
+void textLines(const QList<TlvNode> &nodes, bool showTagNumbers, int indent, QStringList *lines)
+{
+    const QString pad(indent, QLatin1Char(' '));
+    for (const TlvNode &node : nodes) {
+        QString name = tagName(node);
+        if (showTagNumbers)
+            name += QStringLiteral("(%1)").arg(node.tag);
+        if (node.composite) {
+            *lines << pad + name + QLatin1Char(':');
+            textLines(node.children, showTagNumbers, indent + 2, lines);
+        } else {
+            *lines << pad + name + QStringLiteral(": ") + tagValue(node);
+        }
+    }
+}
+
 } // namespace
+
+QString documentTitle(int docType)
+{
+    static const QHash<int, const char *> titles = {
+        {kDocRegistration, "ОТЧЕТ О РЕГИСТРАЦИИ"},
+        {kDocOpenShift, "ОТЧЕТ ОБ ОТКРЫТИИ СМЕНЫ"},
+        {kDocReceipt, "КАССОВЫЙ ЧЕК"},
+        {kDocStrictForm, "БСО"},
+        {kDocCloseShift, "ОТЧЕТ О ЗАКРЫТИИ СМЕНЫ"},
+        {kDocCloseFiscalMode, "ОТЧЕТ О ЗАКРЫТИИ ФН"},
+        {kDocOperatorConfirmation, "ПОДТВЕРЖДЕНИЕ ОПЕРАТОРА"},
+        {kDocReregistration, "ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ"},
+        {kDocCalculationReport, "ОТЧЕТ О ТЕКУЩЕМ СОСТОЯНИИ РАСЧЕТОВ"},
+        {kDocCorrectionReceipt, "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"},
+        {kDocCorrectionStrictForm, "БСО КОРРЕКЦИИ"},
+    };
+    return QString::fromUtf8(titles.value(docType, "ФИСКАЛЬНЫЙ ДОКУМЕНТ"));
+}
 
 const std::vector<QString> &reportedFields(int docType)
 {
@@ -190,55 +146,111 @@ const std::vector<QString> &reportedFields(int docType)
     }
 }
 
-QByteArray documentTlv(const Document &doc, const DocumentContext &context, const QByteArray &keptTags)
+QVariantMap decodeFields(const QByteArray &tlv)
 {
-    QByteArray out;
-    appendTlv(&out, 1040, le(doc.number, 4));
-    appendTlv(&out, 1012, le(unixTime(doc.moment), 4));
-    appendTlv(&out, 1077, le(doc.fiscalSign, 4));
-    appendTlv(&out, 1041, zelmar::protocol::toCp1251(context.fnSerial));
-    appendTlv(&out, 1013, zelmar::protocol::toCp1251(context.registerSerial));
-    if (!doc.fields.contains(field::inn) && !context.inn.isEmpty())
-        appendTlv(&out, 1018, zelmar::protocol::toCp1251(context.inn));
-    if (!doc.fields.contains(field::rnm) && !context.rnm.isEmpty())
-        appendTlv(&out, 1037, zelmar::protocol::toCp1251(context.rnm));
-    for (const FieldSpec &fieldSpec : kFieldSpecs)
-        if (doc.fields.contains(fieldSpec.name))
-            appendField(&out, fieldSpec, doc.fields.value(fieldSpec.name));
-    out.append(keptTags);
-    return out;
+    QVariantMap f;
+    const auto parsed = TlvReader::parse(tlv);
+    if (!parsed)
+        return f;
+    const QList<TlvNode> &nodes = *parsed;
+    const auto text = [&](int number, const QString &name) {
+        if (const TlvNode *n = topLevel(nodes, number))
+            f.insert(name, TlvReader::toString(n->value).trimmed());
+    };
+    const auto number = [&](int n, const QString &name) {
+        if (const TlvNode *node = topLevel(nodes, n))
+            f.insert(name, qint64(TlvReader::toUInt(node->value)));
+    };
+    text(tag::inn, field::inn);
+    text(tag::innOfd, field::innOfd);
+    text(tag::rnm, field::rnm);
+    number(tag::taxSystems, field::taxType);
+    number(tag::shiftNumber, field::sessionNumber);
+    number(tag::receiptNumber, field::receiptNumber);
+    number(tag::operationType, field::operationType);
+    number(tag::reasonCode, field::reasonCode);
+    number(tag::reasonCodes, field::reasonCodeEx);
+    number(tag::unsentCount, field::documentCount);
+    if (const TlvNode *n = topLevel(nodes, tag::total))
+        f.insert(field::amount, qint64(TlvReader::toUInt(n->value)) * 100);
+    if (const TlvNode *n = topLevel(nodes, tag::firstUnsentDate))
+        f.insert(field::firstUnsent, toTDateTime(TlvReader::toTime(n->value)));
+    if (const TlvNode *n = topLevel(nodes, tag::usageConditions)) {
+        const quint64 v = TlvReader::toUInt(n->value);
+        f.insert(field::workMode, int(v & 0xFF));
+        f.insert(field::workModeEx, int((v >> 8) & 0xFF));
+    } else if (topLevel(nodes, tag::taxSystems)) {
+        f.insert(field::workMode, maskFromFlags(nodes, kWorkModeTags));
+        f.insert(field::workModeEx, maskFromFlags(nodes, kWorkModeExTags));
+    }
+    return f;
 }
 
-QStringList documentLines(const Document &doc, const DocumentContext &context, int width)
+void appendFieldTags(TlvWriter &tags, const QVariantMap &fields)
+{
+    const auto has = [&](const QString &name) { return fields.contains(name); };
+    const auto uint = [&](const QString &name) { return static_cast<quint32>(fields.value(name).toLongLong()); };
+    if (has(field::inn))
+        tags.addString(tag::inn, fields.value(field::inn).toString().leftJustified(12, QLatin1Char(' ')));
+    if (has(field::rnm))
+        tags.addString(tag::rnm, fields.value(field::rnm).toString().leftJustified(20, QLatin1Char(' ')));
+    if (has(field::innOfd))
+        tags.addString(tag::innOfd, fields.value(field::innOfd).toString().leftJustified(12, QLatin1Char(' ')));
+    if (has(field::taxType))
+        tags.addByte(tag::taxSystems, quint8(uint(field::taxType) & 0xFF));
+    if (has(field::workMode) || has(field::workModeEx)) {
+        const quint32 workMode = uint(field::workMode) & 0xFF;
+        const quint32 workModeEx = uint(field::workModeEx) & 0xFF;
+        for (const FlagTag &flag : kWorkModeTags)
+            if ((workMode >> flag.bit) & 1u)
+                tags.addByte(flag.tag, 1);
+        for (const FlagTag &flag : kWorkModeExTags)
+            if ((workModeEx >> flag.bit) & 1u)
+                tags.addByte(flag.tag, 1);
+        // The register's own record of every mode: bits 0-7 the work modes, 8-15 the additional ones.
+        tags.addBits(tag::usageConditions, workMode | (workModeEx << 8), 4);
+    }
+    if (has(field::reasonCode))
+        tags.addByte(tag::reasonCode, quint8(uint(field::reasonCode) & 0xFF));
+    if (has(field::reasonCodeEx))
+        tags.addBits(tag::reasonCodes, uint(field::reasonCodeEx), 4);
+    if (has(field::sessionNumber))
+        tags.addUInt32(tag::shiftNumber, uint(field::sessionNumber));
+    if (has(field::receiptNumber))
+        tags.addUInt32(tag::receiptNumber, uint(field::receiptNumber));
+    if (has(field::operationType))
+        tags.addByte(tag::operationType, quint8(uint(field::operationType) & 0xFF));
+    if (has(field::amount))
+        tags.addAmount(tag::total, fields.value(field::amount).toLongLong());
+    if (has(field::documentCount))
+        tags.addUInt32(tag::unsentCount, uint(field::documentCount));
+    if (has(field::firstUnsent) && fields.value(field::firstUnsent).toDouble() > 0)
+        tags.addTime(tag::firstUnsentDate, fromTDateTime(fields.value(field::firstUnsent).toDouble()));
+}
+
+QByteArray documentMessage(const Document &doc)
+{
+    TlvWriter message;
+    message.addBytes(doc.type, doc.tlv);
+    return message.data();
+}
+
+QStringList documentLines(const Document &doc, int width)
 {
     QStringList lines;
-    lines << centred(QString::fromUtf8(titles().value(doc.type, "ФИСКАЛЬНЫЙ ДОКУМЕНТ")), width);
-    for (const FieldSpec &fieldSpec : kFieldSpecs)
-        if (doc.fields.contains(fieldSpec.name))
-            lines << labelled(QString::fromUtf8(fieldSpec.label), fieldText(fieldSpec, doc.fields.value(fieldSpec.name)), width);
-    if (!doc.fields.contains(field::inn) && !context.inn.isEmpty())
-        lines << labelled(QStringLiteral("ИНН"), context.inn, width);
-    if (!doc.fields.contains(field::rnm) && !context.rnm.isEmpty())
-        lines << labelled(QStringLiteral("РН ККТ"), context.rnm, width);
-    lines << labelled(QStringLiteral("ДАТА ВРЕМЯ"), doc.moment.toString(QStringLiteral("dd.MM.yy HH:mm")), width)
-          << labelled(QStringLiteral("ЗН ККТ"), context.registerSerial, width)
-          << labelled(QStringLiteral("ФН"), context.fnSerial, width)
-          << labelled(QStringLiteral("ФД"), QString::number(doc.number), width)
-          << labelled(QStringLiteral("ФП"), QString::number(doc.fiscalSign), width);
+    lines << centred(documentTitle(doc.type), width);
+    if (const auto nodes = TlvReader::parse(doc.tlv))
+        printedLines(*nodes, 0, width, &lines);
     return lines;
 }
 
-quint32 fiscalSignFor(const QString &fnSerial, quint32 number, int docType, const QDateTime &moment)
+QString documentText(const Document &doc, bool showTagNumbers)
 {
-    // FNV-1a over the storage's serial, the number, the type and the time.
-    QByteArray data = fnSerial.toLatin1();
-    data += le(number, 4) + le(quint64(docType), 2) + le(unixTime(moment), 4);
-    quint32 hash = 2166136261u;
-    for (char ch : data) {
-        hash ^= static_cast<quint8>(ch);
-        hash *= 16777619u;
-    }
-    return hash;
+    QStringList lines;
+    lines << documentTitle(doc.type);
+    if (const auto nodes = TlvReader::parse(doc.tlv))
+        textLines(*nodes, showTagNumbers, 0, &lines);
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace emu::fn

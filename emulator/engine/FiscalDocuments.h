@@ -1,34 +1,37 @@
 #pragma once
-// The fiscal documents of the storage's archive as data: which fields each type reports, the
-// TLV body a document carries to the OFD, and the form printed on the paper tape.
+// The fiscal documents of the storage's archive read back as data: the fields the storage
+// reports for a document (FNFindDocument), its printed form and its text form, all taken from
+// the document's TLV. Documents are made by the builder (FiscalDocumentBuilder.h).
 
 #include "emulator/engine/FiscalStorage.h"
 
 #include <QStringList>
 #include <vector>
 
+class TlvWriter;
+
 namespace emu::fn {
 
 // The fields FNFindDocument reports for a document type, in order (names of field::).
 const std::vector<QString> &reportedFields(int docType);
 
-// The common data every document carries besides its own fields.
-struct DocumentContext {
-    QString fnSerial;
-    QString registerSerial;
-    QString inn; // empty before the first registration
-    QString rnm;
-};
+// The reported fields of a document read from its TLV (keys of field::, values as the driver
+// properties take them; amounts in Currency, dates as TDateTime).
+QVariantMap decodeFields(const QByteArray &tlv);
+// The tags that carry reported fields (the inverse of decodeFields), for documents built from
+// their fields.
+void appendFieldTags(TlvWriter &tags, const QVariantMap &fields);
 
-// The document's TLV body: number, date and time, fiscal sign, the storage's and the register's
-// identity, the document's own fields, then the tags it took while open.
-QByteArray documentTlv(const Document &doc, const DocumentContext &context, const QByteArray &keptTags);
+// The document as it travels to the OFD: a composite tag numbered by its type holding its TLV.
+QByteArray documentMessage(const Document &doc);
 
-// The printed form: title, fields, number and fiscal sign, each line at most `width` characters
-// with the value set to the right.
-QStringList documentLines(const Document &doc, const DocumentContext &context, int width);
-
-// The fiscal sign of a document: a 32-bit digest of the storage's serial and the document.
-quint32 fiscalSignFor(const QString &fnSerial, quint32 number, int docType, const QDateTime &moment);
+// The printed form: title, then one line per tag with the value set to the right, each at most
+// `width` characters.
+QStringList documentLines(const Document &doc, int width);
+// The text form the storage reports (FNGetDocumentAsString): the title, then "name: value"
+// lines (with ShowTagNumbers "name(tag): value").
+QString documentText(const Document &doc, bool showTagNumbers);
+// The title of a document type.
+QString documentTitle(int docType);
 
 } // namespace emu::fn

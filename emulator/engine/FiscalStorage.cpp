@@ -1,8 +1,11 @@
 #include "emulator/engine/FiscalStorage.h"
 
-#include "driver/protocol/Frame.h"
+#include "common/RNMUtil.h"
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/FiscalDocuments.h"
+#include "emulator/engine/FiscalNotifications.h"
+#include "emulator/engine/FiscalTotals.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/Registers.h"
@@ -11,8 +14,6 @@
 #include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <cmath>
 
 namespace emu::fn {
@@ -30,11 +31,11 @@ const QString kReceiptNumber = QStringLiteral("fn.session.receipts");
 const QString kSessionOpenedAt = QStringLiteral("fn.session.openedAt");
 const QString kExtraWarnings = QStringLiteral("fn.warningFlags");
 const QString kOsuStatus = QStringLiteral("fn.osuStatus");
+// -1: a storage that does not report the filling of its notification store.
 const QString kMarkingFill = QStringLiteral("fn.markingFill");
 // The register's INN as GetECRStatus reports it.
 const QString kRegisterInn = QStringLiteral("inn");
 
-constexpr int kPrintWidth = 48;
 constexpr int kOfdWaitDays = 30;
 constexpr int kShiftHours = 24;
 
@@ -81,45 +82,9 @@ Document documentFromRow(Statement &s)
     d.moment = fromTDateTime(s.column(2).toDouble());
     d.fiscalSign = static_cast<quint32>(s.column(3).toLongLong());
     d.ofdTicket = s.column(4).toLongLong() != 0;
-    d.fields = QJsonDocument::fromJson(s.column(5).toString().toUtf8()).object().toVariantMap();
     d.tlv = s.column(6).toByteArray();
+    d.fields = decodeFields(d.tlv);
     return d;
-}
-
-std::optional<Document> lastDocument(Store &store)
-{
-    Statement &s = store.statement("SELECT number, type, moment, fiscal_sign, ofd_ticket, fields, tlv FROM fn_documents"
-                                   " ORDER BY number DESC LIMIT 1");
-    if (!s.step())
-        return std::nullopt;
-    return documentFromRow(s);
-}
-
-DocumentContext contextFor(Store &store, const Profile &profile)
-{
-    DocumentContext c;
-    c.fnSerial = serialNumber(store);
-    c.registerSerial = store.strValue(key::serialNumber, profile.identity.value("serialNumber").toString());
-    if (const auto reg = lastRegistration(store)) {
-        c.inn = reg->inn;
-        c.rnm = reg->rnm;
-    }
-    return c;
-}
-
-QByteArray keptTagBytes(Store &store, qint64 number)
-{
-    QByteArray bytes;
-    for (const KeptTag &t : keptTags(store, number))
-        bytes += t.tlv;
-    return bytes;
-}
-
-void printDocument(Store &store, const Document &doc, const DocumentContext &context)
-{
-    printLines(store, documentLines(doc, context, kPrintWidth));
-    feedPaper(store, 3);
-    cutPaper(store, false);
 }
 
 bool lifeIs(Store &store, int life) { return lifeState(store) == life; }
@@ -136,19 +101,6 @@ void writeFiscalTable(Store &store, const Profile &profile, int field, const QVa
     writeCell(store, profile, fiscalTable(profile), 1, field, value);
 }
 
-// Begins the document unless it is open already; other open documents are refused.
-int beginOrContinue(Store &store, int openDocCode, bool *begunHere)
-{
-    *begunHere = false;
-    const int open = openDocument(store);
-    if (open == openDocCode)
-        return 0;
-    if (open != kOpenNone)
-        return kResultOtherState;
-    *begunHere = true;
-    return beginDocument(store, openDocCode);
-}
-
 } // namespace
 
 void ensureSchema(Store &store)
@@ -161,11 +113,19 @@ void ensureSchema(Store &store)
                   " ofd_ticket INTEGER NOT NULL DEFAULT 0,"
                   " fields TEXT NOT NULL DEFAULT '{}',"
                   " tlv BLOB)");
+    store.execute("CREATE INDEX IF NOT EXISTS fn_documents_sign ON fn_documents(fiscal_sign)");
+    store.execute("CREATE TABLE IF NOT EXISTS fn_tickets(number INTEGER PRIMARY KEY, moment REAL NOT NULL,"
+                  " operator_sign BLOB NOT NULL)");
+    ensureTotalsSchema(store);
+    ensureNotificationSchema(store);
 }
 
 void initialise(Store &store, const Profile &profile)
 {
     store.execute("DELETE FROM fn_documents");
+    store.execute("DELETE FROM fn_tickets");
+    clearAllTotals(store);
+    clearNotifications(store);
     store.setValue(kSerial, profileStr(profile, "fnSerial", kDefaultSerial));
     store.setValue(kLife, kLifeNew);
     store.setValue(kOpenDocument, kOpenNone);
@@ -175,7 +135,6 @@ void initialise(Store &store, const Profile &profile)
     store.setValue(kSessionOpenedAt, 0.0);
     store.setValue(kExtraWarnings, 0);
     store.setValue(kOsuStatus, profileInt(profile, "fnOsuStatus", kDefaultOsuStatus));
-    store.setValue(kMarkingFill, 0);
     store.setValue(kExpiry, registerNow(store).date().addMonths(profileInt(profile, "fnValidityMonths", kDefaultValidityMonths))
                                 .toString(Qt::ISODate));
     store.setValue(key::openDocumentNumber, 0);
@@ -267,7 +226,10 @@ qint64 freeOfdKilobytes(Store &store, const Profile &profile)
     return std::max<qint64>(0, capacity - (used + 1023) / 1024);
 }
 
-int markingFillPercentage(Store &store) { return int(store.intValue(kMarkingFill, 0)); }
+int markingFillPercentage(Store &store)
+{
+    return store.intValue(kMarkingFill, 0) < 0 ? -1 : notificationFillPercentage(store);
+}
 
 int ofdDocumentSize(Store &store)
 {
@@ -354,6 +316,29 @@ void confirmByOfd(Store &store, quint32 number)
         store.setValue(kLife, kLifeClosed);
 }
 
+std::optional<Ticket> ticket(Store &store, quint32 number)
+{
+    Statement &s = store.statement("SELECT moment, operator_sign FROM fn_tickets WHERE number = ?");
+    s.bind(1, qint64(number));
+    if (!s.step())
+        return std::nullopt;
+    Ticket t;
+    t.number = number;
+    t.moment = fromTDateTime(s.column(0).toDouble());
+    t.operatorSign = s.column(1).toByteArray();
+    return t;
+}
+
+void acceptTicket(Store &store, const Ticket &t)
+{
+    store.statement("INSERT OR REPLACE INTO fn_tickets(number, moment, operator_sign) VALUES(?, ?, ?)")
+        .bind(1, qint64(t.number))
+        .bind(2, toTDateTime(t.moment))
+        .bind(3, t.operatorSign)
+        .exec();
+    confirmByOfd(store, t.number);
+}
+
 // --- documents ---------------------------------------------------------------------------------
 
 int registerModeFor(Store &store)
@@ -382,43 +367,11 @@ int beginDocument(Store &store, int openDocCode)
     return 0;
 }
 
-int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, QVariantMap fields, Document *out)
+void finishOpenDocument(Store &store)
 {
-    if (openDocument(store) != openDocCode)
-        return kResultOtherState;
-    if (freeDocuments(store, profile) <= 0)
-        return kResultArchiveFull;
-    const QDateTime moment = now(store);
-    const std::optional<Document> last = lastDocument(store);
-    if (last && moment < last->moment)
-        return kResultBadDateTime;
-
-    Document doc;
-    doc.number = (last ? last->number : 0) + 1;
-    doc.type = docType;
-    doc.moment = moment;
-    doc.fields = std::move(fields);
-    const DocumentContext context = contextFor(store, profile);
-    doc.fiscalSign = fiscalSignFor(context.fnSerial, doc.number, docType, moment);
-    const qint64 openNumber = store.intValue(key::openDocumentNumber, 0);
-    doc.tlv = documentTlv(doc, context, keptTagBytes(store, openNumber));
-    dropKeptTags(store, openNumber);
-
-    store.statement("INSERT INTO fn_documents(number, type, moment, fiscal_sign, ofd_ticket, fields, tlv)"
-                    " VALUES(?, ?, ?, ?, 0, ?, ?)")
-        .bind(1, qint64(doc.number))
-        .bind(2, doc.type)
-        .bind(3, toTDateTime(doc.moment))
-        .bind(4, qint64(doc.fiscalSign))
-        .bind(5, QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(doc.fields)).toJson(QJsonDocument::Compact)))
-        .bind(6, doc.tlv)
-        .exec();
     store.setValue(kOpenDocument, kOpenNone);
     store.setValue(key::openDocumentNumber, 0);
-    printDocument(store, doc, contextFor(store, profile));
-    if (out)
-        *out = doc;
-    return 0;
+    setMode(store, registerModeFor(store));
 }
 
 int cancelDocument(Store &store)
@@ -426,9 +379,7 @@ int cancelDocument(Store &store)
     if (openDocument(store) == kOpenNone)
         return 0;
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
-    store.setValue(kOpenDocument, kOpenNone);
-    store.setValue(key::openDocumentNumber, 0);
-    setMode(store, registerModeFor(store));
+    finishOpenDocument(store);
     return 0;
 }
 
@@ -441,6 +392,47 @@ int countReceipt(Store &store)
 
 // --- the service operations --------------------------------------------------------------------
 
+namespace {
+
+// The storage's warning flags as the tags of a shift report.
+void appendWarningTags(TlvWriter &tags, Store &store, const Profile &profile)
+{
+    const int flags = status(store, profile).warningFlags;
+    tags.addByte(tag::resourceExhausted, (flags & kWarnResourceEnding) ? 1 : 0);
+    tags.addByte(tag::replaceUrgently, (flags & kWarnReplaceUrgently) ? 1 : 0);
+    tags.addByte(tag::memoryFull, (flags & kWarnMemoryFull) ? 1 : 0);
+    tags.addByte(tag::ofdTimeout, (flags & kWarnOfdTimeout) ? 1 : 0);
+}
+
+void appendVersionTags(TlvWriter &tags, Store &store, const Profile &profile)
+{
+    const int ffd = ffdVersion(store, profile);
+    tags.addString(tag::registerVersion, profile.identity.value("firmwareVersion").toString());
+    tags.addByte(tag::registerFfd, quint8(ffd));
+    tags.addByte(tag::storageFfd, quint8(kFfd12));
+    tags.addByte(tag::ffdVersion, quint8(ffd));
+}
+
+void appendUnsentTags(TlvWriter &tags, Store &store, bool withNumber)
+{
+    const OfdQueue q = ofdQueue(store);
+    tags.addUInt32(tag::unsentCount, quint32(q.unsent));
+    if (q.unsent > 0) {
+        if (withNumber)
+            tags.addUInt32(tag::firstUnsentNumber, q.firstUnsentNumber);
+        tags.addTime(tag::firstUnsentDate, q.firstUnsentMoment);
+    }
+}
+
+int documentsInShift(Store &store)
+{
+    Statement &s = store.statement("SELECT COUNT(*) FROM fn_documents"
+                                   " WHERE number >= (SELECT COALESCE(MAX(number), 0) FROM fn_documents WHERE type = 2)");
+    return s.step() ? s.column(0).toInt() : 0;
+}
+
+} // namespace
+
 int beginOpenSession(Store &store)
 {
     if (!lifeIs(store, kLifeFiscal) || session(store).open)
@@ -452,20 +444,19 @@ int openSession(Store &store, const Profile &profile, Document *out)
 {
     if (!lifeIs(store, kLifeFiscal) || session(store).open)
         return kResultOtherState;
-    bool begunHere = false;
-    if (int rc = beginOrContinue(store, kOpenShiftOpening, &begunHere))
-        return rc;
     const int number = session(store).number + 1;
+    DocumentDraft draft(kDocOpenShift, kOpenShiftOpening);
+    draft.tags.addUInt32(tag::shiftNumber, quint32(number));
+    appendVersionTags(draft.tags, store, profile);
+    appendWarningTags(draft.tags, store, profile);
     Document doc;
-    if (int rc = buildDocument(store, profile, kOpenShiftOpening, kDocOpenShift, {{field::sessionNumber, number}}, &doc)) {
-        if (begunHere)
-            cancelDocument(store);
+    if (int rc = buildDocument(store, profile, draft, &doc))
         return rc;
-    }
     store.setValue(kSessionNumber, number);
     store.setValue(kSessionOpen, 1);
     store.setValue(kReceiptNumber, 0);
     store.setValue(kSessionOpenedAt, toTDateTime(doc.moment));
+    clearTotals(store, TotalsScope::Shift);
     setMode(store, registerModeFor(store));
     if (out)
         *out = doc;
@@ -484,18 +475,21 @@ int closeSession(Store &store, const Profile &profile, Document *out)
     const Session s = session(store);
     if (!s.open)
         return kResultOtherState;
-    bool begunHere = false;
-    if (int rc = beginOrContinue(store, kOpenShiftClosing, &begunHere))
-        return rc;
+    DocumentDraft draft(kDocCloseShift, kOpenShiftClosing);
+    draft.tags.addUInt32(tag::shiftNumber, quint32(s.number));
+    draft.tags.addUInt32(tag::shiftDocumentCount, quint32(documentsInShift(store) + 1));
+    draft.tags.addUInt32(tag::shiftReceiptCount, quint32(s.receiptNumber));
+    appendUnsentTags(draft.tags, store, false);
+    appendWarningTags(draft.tags, store, profile);
+    appendTotalsTag(draft.tags, store, TotalsScope::Shift);
+    appendTotalsTag(draft.tags, store, TotalsScope::Storage);
     Document doc;
-    if (int rc = buildDocument(store, profile, kOpenShiftClosing, kDocCloseShift, {{field::sessionNumber, s.number}}, &doc)) {
-        if (begunHere)
-            cancelDocument(store);
+    if (int rc = buildDocument(store, profile, draft, &doc))
         return rc;
-    }
     store.setValue(kSessionOpen, 0);
     store.setValue(key::lastClosedSession, s.number);
     clearShiftRegisters(store);
+    clearTotals(store, TotalsScope::Shift);
     setMode(store, registerModeFor(store));
     if (out)
         *out = doc;
@@ -511,24 +505,19 @@ int beginCalculationReport(Store &store)
 
 int buildCalculationReport(Store &store, const Profile &profile, Document *out)
 {
-    // Like the shift commands, the report is also built in one command when none was begun.
     const bool begunHere = openDocument(store) == kOpenNone;
-    if (begunHere) {
+    if (begunHere)
         if (int rc = beginCalculationReport(store))
             return rc;
-    }
-    const OfdQueue q = ofdQueue(store);
-    const QVariantMap fields = {
-        {field::documentCount, q.unsent},
-        {field::firstUnsent, q.unsent > 0 ? toTDateTime(q.firstUnsentMoment) : 0.0},
-    };
+    DocumentDraft draft(kDocCalculationReport, kOpenCalculationReport);
+    appendUnsentTags(draft.tags, store, true);
+    appendTotalsTag(draft.tags, store, TotalsScope::Storage);
     Document doc;
-    if (int rc = buildDocument(store, profile, kOpenCalculationReport, kDocCalculationReport, fields, &doc)) {
+    if (int rc = buildDocument(store, profile, draft, &doc)) {
         if (begunHere)
             cancelDocument(store);
         return rc;
     }
-    setMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;
@@ -541,15 +530,15 @@ int beginCloseFiscalMode(Store &store)
     return beginDocument(store, kOpenFiscalModeClosing);
 }
 
+// The closing is irreversible: it must have been begun (FNBeginCloseFiscalMode) first.
 int closeFiscalMode(Store &store, const Profile &profile, Document *out)
 {
-    const std::optional<Registration> reg = lastRegistration(store);
-    const QVariantMap fields = {
-        {field::inn, reg ? reg->inn : QString()},
-        {field::rnm, reg ? reg->rnm : QString()},
-    };
+    if (openDocument(store) != kOpenFiscalModeClosing)
+        return kResultOtherState;
+    DocumentDraft draft(kDocCloseFiscalMode, kOpenFiscalModeClosing);
+    appendUnsentTags(draft.tags, store, false);
     Document doc;
-    if (int rc = buildDocument(store, profile, kOpenFiscalModeClosing, kDocCloseFiscalMode, fields, &doc))
+    if (int rc = buildDocument(store, profile, draft, &doc))
         return rc;
     store.setValue(kLife, kLifePostFiscal);
     setMode(store, registerModeFor(store));
@@ -582,48 +571,275 @@ int syncCounters(Store &store)
     return 0;
 }
 
-int registerStorage(Store &store, const Profile &profile, const Registration &data, Document *out)
+// --- registration ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kMaxTaxSystems = 0x3F;
+constexpr int kReasonNewStorage = 1;
+constexpr quint32 kReasonExNewStorage = 1u << 0;
+
+// Fields of the fiscal storage table.
+constexpr int kFieldRegisterSerial = 1;
+constexpr int kFieldInn = 2;
+constexpr int kFieldRnm = 3;
+constexpr int kFieldFnSerial = 4;
+constexpr int kFieldTaxSystems = 5;
+constexpr int kFieldWorkMode = 6;
+constexpr int kFieldOfdName = 10;
+constexpr int kFieldInnOfd = 12;
+constexpr int kFieldTaxSite = 13;
+constexpr int kFieldSenderEmail = 15;
+constexpr int kFieldAgent = 16;
+constexpr int kFieldWorkModeEx = 21;
+constexpr int kFieldReasonsEx = 22;
+
+int openCodeFor(RegistrationKind kind)
 {
-    if (!lifeIs(store, kLifeNew))
+    switch (kind) {
+    case RegistrationKind::Registration: return kOpenRegistration;
+    case RegistrationKind::NewStorage: return kOpenReregistrationNewFn;
+    case RegistrationKind::Change: return kOpenReregistration;
+    }
+    return kOpenNone;
+}
+
+std::optional<RegistrationKind> kindOfOpen(int openDocCode)
+{
+    switch (openDocCode) {
+    case kOpenRegistration: return RegistrationKind::Registration;
+    case kOpenReregistrationNewFn: return RegistrationKind::NewStorage;
+    case kOpenReregistration: return RegistrationKind::Change;
+    default: return std::nullopt;
+    }
+}
+
+QString fiscalTableText(Store &store, const Profile &profile, int field)
+{
+    return readCell(store, profile, fiscalTable(profile), 1, field).toString().trimmed();
+}
+
+qint64 fiscalTableInt(Store &store, const Profile &profile, int field)
+{
+    return readCell(store, profile, fiscalTable(profile), 1, field).toLongLong();
+}
+
+// Whether the storage takes a report of this kind now.
+int registrationAllowed(Store &store, const Profile &profile, RegistrationKind kind)
+{
+    const int life = lifeState(store);
+    if (session(store).open || (life & kLifeFiscalClosed))
         return kResultOtherState;
-    bool begunHere = false;
-    if (int rc = beginOrContinue(store, kOpenRegistration, &begunHere))
+    const bool isNew = life == kLifeNew;
+    if ((kind == RegistrationKind::Change) == isNew)
+        return kResultWrongLifePhase;
+    // A new storage replaces one the register was registered with before.
+    if (kind == RegistrationKind::NewStorage && fiscalTableText(store, profile, kFieldRnm).isEmpty())
+        return kResultWrongLifePhase;
+    if (registrationsLeft(store, profile) <= 0)
+        return kResultResourceExhausted;
+    return 0;
+}
+
+bool allDigits(const QString &text)
+{
+    for (QChar ch : text)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+
+} // namespace
+
+int beginRegistration(Store &store, const Profile &profile, int reportType)
+{
+    if (reportType < 0 || reportType > 2)
+        return kResultBadParameters;
+    const auto kind = static_cast<RegistrationKind>(reportType);
+    if (openDocument(store) != kOpenNone)
+        return kResultOtherState;
+    if (int rc = registrationAllowed(store, profile, kind))
         return rc;
-    const QVariantMap fields = {
-        {field::inn, data.inn},       {field::innOfd, data.innOfd},     {field::rnm, data.rnm},
-        {field::taxType, data.taxType}, {field::workMode, data.workMode}, {field::workModeEx, data.workModeEx},
-    };
-    Document doc;
-    if (int rc = buildDocument(store, profile, kOpenRegistration, kDocRegistration, fields, &doc)) {
+    return beginDocument(store, openCodeFor(kind));
+}
+
+int buildRegistration(Store &store, const Profile &profile, const Registration &input, bool reregistration,
+                      Document *out)
+{
+    RegistrationKind kind = RegistrationKind::Registration;
+    bool begunHere = false;
+    if (const int open = openDocument(store); open != kOpenNone) {
+        const auto begun = kindOfOpen(open);
+        if (!begun)
+            return kResultOtherState;
+        kind = *begun;
+    } else {
+        if (reregistration)
+            kind = lifeState(store) == kLifeNew ? RegistrationKind::NewStorage : RegistrationKind::Change;
+        if (int rc = beginRegistration(store, profile, int(kind)))
+            return rc;
+        begunHere = true;
+    }
+    const auto fail = [&](int rc) {
         if (begunHere)
             cancelDocument(store);
         return rc;
+    };
+    if (int rc = registrationAllowed(store, profile, kind))
+        return fail(rc);
+
+    Registration data = input;
+    data.inn = data.inn.trimmed();
+    data.rnm = data.rnm.trimmed();
+    if ((data.inn.size() != 10 && data.inn.size() != 12) || !allDigits(data.inn) || data.rnm.isEmpty()
+        || data.rnm.size() > 20 || !allDigits(data.rnm) || data.taxType <= 0 || data.taxType > kMaxTaxSystems
+        || data.workMode < 0 || data.workMode > 0xFF)
+        return fail(kResultBadParameters);
+    data.innOfd = fiscalTableText(store, profile, kFieldInnOfd);
+    data.workModeEx = int(fiscalTableInt(store, profile, kFieldWorkModeEx) & 0xFF);
+    const int ffd = ffdVersion(store, profile);
+    data.reasonCodeEx = ffd > kFfd105 ? static_cast<quint32>(fiscalTableInt(store, profile, kFieldReasonsEx)) : 0;
+    if (kind == RegistrationKind::Registration) {
+        data.reasonCode = 0;
+        data.reasonCodeEx = 0;
+    } else if (kind == RegistrationKind::NewStorage) {
+        data.reasonCode = kReasonNewStorage;
+        if (ffd > kFfd105)
+            data.reasonCodeEx |= kReasonExNewStorage;
+    } else if (data.reasonCode == kReasonNewStorage || data.reasonCode < 0 || data.reasonCode > 0xFF) {
+        return fail(kResultBadParameters); // the storage was not replaced
     }
+
+    const bool isRegistration = kind == RegistrationKind::Registration;
+    DocumentDraft draft(isRegistration ? kDocRegistration : kDocReregistration, openCodeFor(kind));
+    TlvWriter &t = draft.tags;
+    QVariantMap fields = {{field::inn, data.inn},           {field::rnm, data.rnm},
+                          {field::taxType, data.taxType},   {field::workMode, data.workMode},
+                          {field::workModeEx, data.workModeEx}};
+    if (!isRegistration) {
+        fields.insert(field::reasonCode, data.reasonCode);
+        if (ffd > kFfd105)
+            fields.insert(field::reasonCodeEx, qint64(data.reasonCodeEx));
+    }
+    appendFieldTags(t, fields);
+    const auto addText = [&](int number, const QString &text) {
+        if (!text.isEmpty())
+            t.addString(number, text);
+    };
+    addText(tag::innOfd, data.innOfd.isEmpty() ? QString() : data.innOfd.leftJustified(12, QLatin1Char(' ')));
+    addText(tag::ofdName, fiscalTableText(store, profile, kFieldOfdName));
+    addText(tag::taxSiteUrl, fiscalTableText(store, profile, kFieldTaxSite));
+    addText(tag::senderEmail, fiscalTableText(store, profile, kFieldSenderEmail));
+    if (data.workMode & (1 << 2)) {
+        const ModelParam *automatTable = profile.param(75);
+        addText(tag::automatNumber, readCell(store, profile, automatTable ? automatTable->value.toInt() : 24, 1, 1).toString().trimmed());
+    }
+    if (const qint64 agent = fiscalTableInt(store, profile, kFieldAgent); agent > 0 && agent <= 0xFF)
+        t.addByte(tag::agentSign, quint8(agent));
+    appendVersionTags(t, store, profile);
+
+    Document doc;
+    if (int rc = buildDocument(store, profile, draft, &doc))
+        return fail(rc);
     store.setValue(kLife, kLifeFiscal);
-    store.setValue(kExpiry, doc.moment.date().addMonths(profileInt(profile, "fnValidityMonths", kDefaultValidityMonths))
-                                .toString(Qt::ISODate));
+    if (kind != RegistrationKind::Change)
+        store.setValue(kExpiry, doc.moment.date().addMonths(profileInt(profile, "fnValidityMonths", kDefaultValidityMonths))
+                                    .toString(Qt::ISODate));
     store.setValue(kRegisterInn, data.inn);
-    writeFiscalTable(store, profile, 2, data.inn);
-    writeFiscalTable(store, profile, 3, data.rnm);
-    writeFiscalTable(store, profile, 4, serialNumber(store));
-    writeFiscalTable(store, profile, 5, data.taxType);
-    writeFiscalTable(store, profile, 6, data.workMode);
-    writeFiscalTable(store, profile, 12, data.innOfd);
-    writeFiscalTable(store, profile, 21, data.workModeEx);
+    writeFiscalTable(store, profile, kFieldInn, data.inn);
+    writeFiscalTable(store, profile, kFieldRnm, data.rnm);
+    writeFiscalTable(store, profile, kFieldFnSerial, serialNumber(store));
+    writeFiscalTable(store, profile, kFieldTaxSystems, data.taxType);
+    writeFiscalTable(store, profile, kFieldWorkMode, data.workMode);
     setMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;
 }
 
-QString makeRnm(const QString &ordinal, const QString &inn, const QString &serial)
+int registerStorage(Store &store, const Profile &profile, const Registration &data, Document *out)
 {
-    const auto pad = [](const QString &s, int n) { return s.rightJustified(n, QLatin1Char('0'), false); };
-    const QString text = pad(ordinal, 10) + pad(inn, 12) + pad(serial, 20);
-    QByteArray bytes;
-    for (QChar ch : text)
-        bytes.append(static_cast<char>(ch.unicode() & 0xFF));
-    return pad(ordinal, 10) + pad(QString::number(zelmar::protocol::crc16CcittFalse(bytes)), 6);
+    return buildRegistration(store, profile, data, false, out);
+}
+
+std::optional<Document> registrationDocument(Store &store, int ordinal)
+{
+    if (ordinal < 1)
+        return std::nullopt;
+    Statement &s = store.statement("SELECT number FROM fn_documents WHERE type IN (1, 11) ORDER BY number LIMIT 1 OFFSET ?");
+    s.bind(1, ordinal - 1);
+    if (!s.step())
+        return std::nullopt;
+    return document(store, static_cast<quint32>(s.column(0).toLongLong()));
+}
+
+// --- replacing the storage ---------------------------------------------------------------------
+
+namespace {
+
+// Copies every row of a table whose columns are listed, from one store to the other.
+bool copyRows(Store &from, Store &to, const char *select, const char *insert, int columns)
+{
+    Statement &read = from.statement(select);
+    while (read.step()) {
+        Statement &write = to.statement(insert);
+        for (int i = 0; i < columns; ++i)
+            write.bind(i + 1, read.column(i));
+        if (!write.exec())
+            return false;
+    }
+    return true;
+}
+
+QString nextSerial(const QString &serial)
+{
+    bool ok = false;
+    const qulonglong n = serial.toULongLong(&ok);
+    return ok ? QString::number(n + 1).rightJustified(serial.size(), QLatin1Char('0'))
+              : QString::fromLatin1(kDefaultSerial);
+}
+
+} // namespace
+
+bool exportStorage(Store &from, Store &to, QString *error)
+{
+    ensureSchema(to);
+    if (!to.begin()) {
+        *error = to.lastError();
+        return false;
+    }
+    const bool ok =
+        copyRows(from, to, "SELECT number, type, moment, fiscal_sign, ofd_ticket, fields, tlv FROM fn_documents ORDER BY number",
+                 "INSERT INTO fn_documents(number, type, moment, fiscal_sign, ofd_ticket, fields, tlv) VALUES(?, ?, ?, ?, ?, ?, ?)", 7)
+        && copyRows(from, to, "SELECT number, moment, operator_sign FROM fn_tickets",
+                    "INSERT INTO fn_tickets(number, moment, operator_sign) VALUES(?, ?, ?)", 3)
+        && copyRows(from, to, "SELECT scope, correction, operation, idx, value FROM fn_totals",
+                    "INSERT INTO fn_totals(scope, correction, operation, idx, value) VALUES(?, ?, ?, ?, ?)", 5)
+        && copyRows(from, to, "SELECT number, data, made, confirmed FROM fn_notifications",
+                    "INSERT INTO fn_notifications(number, data, made, confirmed) VALUES(?, ?, ?, ?)", 4)
+        && copyRows(from, to, "SELECT key, value FROM state WHERE key LIKE 'fn.%'",
+                    "INSERT OR REPLACE INTO state(key, value) VALUES(?, ?)", 2);
+    if (!ok || !to.commit()) {
+        *error = to.lastError();
+        to.rollback();
+        return false;
+    }
+    return true;
+}
+
+QString installNewStorage(Store &store, const Profile &profile)
+{
+    cancelDocument(store);
+    const QString serial = nextSerial(serialNumber(store));
+    Profile unregistered = profile;
+    unregistered.identity.remove(QStringLiteral("fnRegistered"));
+    initialise(store, unregistered);
+    store.setValue(kSerial, serial);
+    store.removeValue(QStringLiteral("fn.tlvRead.number"));
+    store.removeValue(QStringLiteral("fn.tlvRead.offset"));
+    writeFiscalTable(store, profile, 4, serial);
+    return serial;
 }
 
 Registration sampleRegistration(const QString &registerSerial)
@@ -631,7 +847,7 @@ Registration sampleRegistration(const QString &registerSerial)
     Registration r;
     r.inn = QStringLiteral("7712345671");
     r.innOfd = QStringLiteral("7702000004");
-    r.rnm = makeRnm(QStringLiteral("0000000001"), r.inn, registerSerial);
+    r.rnm = MakeRNM(QStringLiteral("0000000001"), r.inn, registerSerial);
     r.taxType = 1;     // general tax system
     r.workMode = 0;
     r.workModeEx = 0;
@@ -643,17 +859,18 @@ int makeRegistered(Store &store, const Profile &profile)
     if (lifeState(store) != kLifeNew)
         return 0;
     const QString registerSerial = store.strValue(key::serialNumber, profile.identity.value("serialNumber").toString());
-    if (int rc = registerStorage(store, profile, sampleRegistration(registerSerial), nullptr))
-        return rc;
-    writeFiscalTable(store, profile, 1, registerSerial);
+    const Registration sample = sampleRegistration(registerSerial);
+    writeFiscalTable(store, profile, kFieldRegisterSerial, registerSerial);
     writeFiscalTable(store, profile, 7, QStringLiteral("ООО \"ТАРВЕЛ\""));
     writeFiscalTable(store, profile, 8, QStringLiteral("Системный администратор"));
     writeFiscalTable(store, profile, 9, QStringLiteral("г. Москва, ул. Примерная, д. 1"));
-    writeFiscalTable(store, profile, 10, QStringLiteral("ООО \"ОФД-ТЕСТ\""));
+    writeFiscalTable(store, profile, kFieldOfdName, QStringLiteral("ООО \"ОФД-ТЕСТ\""));
     writeFiscalTable(store, profile, 11, QStringLiteral("ofd.example.ru"));
+    writeFiscalTable(store, profile, kFieldInnOfd, sample.innOfd);
     writeFiscalTable(store, profile, 14, QStringLiteral("Магазин"));
-    writeFiscalTable(store, profile, 15, QStringLiteral("kkt@example.ru"));
-    return 0;
+    writeFiscalTable(store, profile, kFieldSenderEmail, QStringLiteral("kkt@example.ru"));
+    writeFiscalTable(store, profile, kFieldWorkModeEx, sample.workModeEx);
+    return buildRegistration(store, profile, sample, false, nullptr);
 }
 
 } // namespace emu::fn

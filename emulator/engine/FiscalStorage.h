@@ -81,10 +81,14 @@ enum WarningBit : int {
 // The storage's result codes used here.
 constexpr int kResultUnknownCommand = 0x01;
 constexpr int kResultOtherState = 0x02;   // wrong life state, open document or shift state
+constexpr int kResultFnFailure = 0x03;
+constexpr int kResultWrongLifePhase = 0x05; // the report does not fit the storage's life (new or registered)
 constexpr int kResultArchiveFull = 0x06;
 constexpr int kResultBadDateTime = 0x07;  // the clock is behind the last document
 constexpr int kResultNoData = 0x08;
 constexpr int kResultBadParameters = 0x09;
+constexpr int kResultTlvTooLarge = 0x10;
+constexpr int kResultResourceExhausted = 0x12; // no registration left
 
 // The request code of FNResetState that returns a debug storage to its state out of the box.
 constexpr int kResetToNew = 0x16;
@@ -152,6 +156,13 @@ struct Registration {
     quint32 reasonCodeEx = 0; // re-registrations only
 };
 
+// The kinds of registration report (the driver's ReportTypeInt).
+enum class RegistrationKind : int {
+    Registration = 0, // the first registration of the register with this storage
+    NewStorage = 1,   // re-registration with a new storage (the storage is new)
+    Change = 2,       // re-registration of a registered storage
+};
+
 // Tables of the storage (CREATE TABLE IF NOT EXISTS).
 void ensureSchema(Store &store);
 // A new storage out of the box: set up, unregistered, empty archive.
@@ -193,17 +204,30 @@ std::optional<QString> fiscalBarcode(const Document &doc, const QString &fnSeria
 // whose archive is then all confirmed closes its archive.
 void confirmByOfd(Store &store, quint32 number);
 
+// The OFD's ticket for a document.
+struct Ticket {
+    quint32 number = 0;
+    QDateTime moment;
+    QByteArray operatorSign; // 1078
+};
+std::optional<Ticket> ticket(Store &store, quint32 number);
+// Keeps the ticket and confirms its document (and every earlier one, as confirmByOfd).
+void acceptTicket(Store &store, const Ticket &ticket);
+
 // --- documents -----------------------------------------------------------------------------
-// Opens a document of the given kind (an OpenDoc code).
+// Opens a document of the given kind (an OpenDoc code). Documents are built into the archive by
+// the document builder (FiscalDocumentBuilder.h).
 int beginDocument(Store &store, int openDocCode);
-// Builds the open document of the given kind into the archive: fields, the tags it took and
-// the common data. On success *out holds the new document.
-int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, QVariantMap fields,
-                  Document *out);
 // Drops the open document and its tags; nothing open is not an error.
 int cancelDocument(Store &store);
+// Clears the open document after the builder archived it, and sets the register's mode.
+void finishOpenDocument(Store &store);
 // Counts a receipt of the open shift; returns the number it takes in the shift.
 int countReceipt(Store &store);
+// A document made by the document builder from the fields the storage reports for it
+// (field::), for callers and tests that have nothing else to say; begins it when none is open.
+int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, const QVariantMap &fields,
+                  Document *out);
 
 // --- the service operations ----------------------------------------------------------------
 int beginOpenSession(Store &store);
@@ -219,9 +243,32 @@ int beginCloseFiscalMode(Store &store);
 int closeFiscalMode(Store &store, const Profile &profile, Document *out);
 int resetState(Store &store, const Profile &profile, int requestType);
 int syncCounters(Store &store);
-// The registration report of a set-up storage (begun with kOpenRegistration, or in one step):
-// opens the fiscal mode, writes the registration data to the fiscal storage table.
+// FNBeginRegistrationReport: opens the report of the given kind (ReportTypeInt). Codes:
+// kResultOtherState (a document or the shift is open, or the fiscal mode is closed),
+// kResultWrongLifePhase (a registration of a registered storage, a re-registration without a
+// new storage before the first registration), kResultResourceExhausted, kResultBadParameters.
+int beginRegistration(Store &store, const Profile &profile, int reportType);
+// Builds the begun registration report; when none was begun, a registration (reregistration
+// false) or a re-registration with a new storage (a new storage) or without (a registered one).
+// INN, RNM, tax systems, work modes and the reason code come from `data`; the OFD's INN, the
+// additional work modes and the reasons for change (format 1.1 and later) from the fiscal
+// storage table, as the register holds them. The registration data then goes to the fiscal
+// storage table too.
+int buildRegistration(Store &store, const Profile &profile, const Registration &data, bool reregistration,
+                      Document *out);
+// A first registration in one step (buildRegistration with reregistration false).
 int registerStorage(Store &store, const Profile &profile, const Registration &data, Document *out);
+// The n-th registration report of the storage (1 = the first), registrations and
+// re-registrations in order.
+std::optional<Document> registrationDocument(Store &store, int ordinal);
+
+// --- replacing the storage ------------------------------------------------------------------
+// Copies the storage's archive (documents, tickets, counters, notifications) and its state into
+// `to`, a store of its own (a file that keeps the old storage). False with *error on failure.
+bool exportStorage(Store &from, Store &to, QString *error);
+// Installs a new, unregistered storage with the next serial number in place of the present one
+// (whose archive is lost from `store`: export it first); its serial number.
+QString installNewStorage(Store &store, const Profile &profile);
 
 // A registration that tests and the server can apply to a new register: plausible data in the
 // fiscal storage table and an archive holding the registration report. Does nothing on a
@@ -229,9 +276,6 @@ int registerStorage(Store &store, const Profile &profile, const Registration &da
 int makeRegistered(Store &store, const Profile &profile);
 // The registration data makeRegistered uses for a register with this serial number.
 Registration sampleRegistration(const QString &registerSerial);
-// The registration number for an ordinal part, taxpayer number and register serial: the ordinal
-// part zero-filled to 10, then the check value zero-filled to 6 digits.
-QString makeRnm(const QString &ordinal, const QString &inn, const QString &serial);
 
 // The register's mode for the storage's state: document open 8, shift open 2 (3 after 24 hours),
 // shift closed 4.

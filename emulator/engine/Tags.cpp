@@ -1,6 +1,6 @@
 #include "emulator/engine/Tags.h"
 
-#include "driver/protocol/Wire.h"
+#include "common/CodePage.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/store/Store.h"
 
@@ -210,7 +210,7 @@ bool encodeTagValue(int type, const TagValue &v, QByteArray *out)
     case TagType::UnixTime:
         return encodeUnixTime(v.dateTime, out);
     case TagType::String:
-        *out = zelmar::protocol::toCp1251(v.text);
+        *out = StringToCp866(v.text); // fiscal data texts are in code page 866
         return out->size() <= kMaxValueLength;
     case TagType::STLV:
         *out = v.bytes;
@@ -238,6 +238,25 @@ int sendTag(Store &store, TagScope scope, int tag, int type, const TagValue &val
     if (!encodeTagValue(type, value, &bytes) || !makeTlv(tag, bytes, &tlv))
         return kResultTagBadValue;
     keep(store, scope, tag, tlv);
+    return 0;
+}
+
+int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs)
+{
+    if (!isDocumentOpen(store))
+        return kResultTagNoDocument;
+    if (tlvs.isEmpty() || !isTlvSequence(tlvs))
+        return kResultTagBadValue;
+    qsizetype pos = 0;
+    while (pos < tlvs.size()) {
+        const auto b = [&](qsizetype i) { return quint32(static_cast<quint8>(tlvs[pos + i])); };
+        const int tag = int(b(0) | (b(1) << 8));
+        const qsizetype length = qsizetype(b(2) | (b(3) << 8));
+        if (tag < 1)
+            return kResultTagBadValue;
+        keep(store, scope, tag, tlvs.mid(pos, 4 + length));
+        pos += 4 + length;
+    }
     return 0;
 }
 

@@ -24,7 +24,7 @@ enum class TagType : int {
     FVLNAlt = 4,  // taken as FVLN
     BitField = 5, // TagValueLength bytes (or as few as it needs), at most 4
     UnixTime = 6, // seconds since 1970-01-01 UTC, 4 bytes
-    String = 7,
+    String = 7,   // code page 866
     STLV = 8,     // the already encoded sub-tags, from TagValueBin
     ByteArray = 9,
     FVLN = 11,    // decimal point position byte, then the digits as a whole number
@@ -72,6 +72,8 @@ bool makeTlv(int tag, const QByteArray &value, QByteArray *out);
 
 // The commands; each returns 0 or a result code.
 int sendTag(Store &store, TagScope scope, int tag, int type, const TagValue &value);
+// Keeps already encoded TLVs (FNSendTLV): each one as a tag of its own, in order.
+int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs);
 int beginComposite(Store &store, int tag);
 int addToComposite(Store &store, int tag, int type, const TagValue &value);
 int sendComposite(Store &store, TagScope scope, int tag);

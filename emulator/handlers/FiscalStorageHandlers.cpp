@@ -2,7 +2,9 @@
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/Engine.h"
 #include "emulator/engine/FiscalDocuments.h"
+#include "emulator/engine/FiscalNotifications.h"
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/FiscalTotals.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/handlers/Handlers.h"
 
@@ -97,7 +99,42 @@ int fnGetFreeMemoryResource(Call &c)
 int fnGetDocumentSize(Call &c)
 {
     c.out(PropId::DocumentSize, fn::ofdDocumentSize(c.store));
-    c.out(PropId::NotificationSize, 0);
+    const auto notification = fn::firstWaitingNotification(c.store);
+    c.out(PropId::NotificationSize, notification ? int(notification->data.size()) : 0);
+    return 0;
+}
+
+// --- non-resettable totals ---------------------------------------------------------------------
+
+constexpr PropId kSumms[fn::kTotalCount] = {PropId::Summ1,  PropId::Summ2,  PropId::Summ3,  PropId::Summ4,
+                                            PropId::Summ5,  PropId::Summ6,  PropId::Summ7,  PropId::Summ8,
+                                            PropId::Summ9,  PropId::Summ10, PropId::Summ11, PropId::Summ12,
+                                            PropId::Summ13, PropId::Summ14, PropId::Summ15, PropId::Summ16};
+constexpr int kCorrectionType = 5;
+
+// Summ1..Summ4: the totals of income, income return, expense and expense return.
+int fnGetNonClearableSumm(Call &c)
+{
+    for (int op = 1; op <= 4; ++op)
+        c.out(kSumms[op - 1], fn::totals(c.store, fn::TotalsScope::Storage, false, op).values[0]);
+    return 0;
+}
+
+// For receipt types 1..4 the sixteen totals of the type; for 5 (corrections) the totals of the
+// corrections of each type in Summ1..Summ4.
+int fnGetNonClearableSummEx(Call &c)
+{
+    const int type = c.inInt(PropId::CheckType);
+    if (type == kCorrectionType) {
+        for (int op = 1; op <= 4; ++op)
+            c.out(kSumms[op - 1], fn::totals(c.store, fn::TotalsScope::Storage, true, op).values[0]);
+        return 0;
+    }
+    if (type < 1 || type > 4)
+        return fn::kResultBadParameters;
+    const fn::Totals t = fn::totals(c.store, fn::TotalsScope::Storage, false, type);
+    for (int i = 0; i < fn::kTotalCount; ++i)
+        c.out(kSumms[i], t.values[size_t(i)]);
     return 0;
 }
 
@@ -207,6 +244,8 @@ constexpr HandlerEntry kEntries[] = {
     {MethodId::FNGetOSUSupportStatus, &fnGetOSUSupportStatus},
     {MethodId::FNGetFreeMemoryResource, &fnGetFreeMemoryResource},
     {MethodId::FNGetDocumentSize, &fnGetDocumentSize},
+    {MethodId::FNGetNonClearableSumm, &fnGetNonClearableSumm},
+    {MethodId::FNGetNonClearableSummEx, &fnGetNonClearableSummEx},
     {MethodId::FNGetCurrentSessionParams, &fnGetCurrentSessionParams},
     {MethodId::FNFindDocument, &fnFindDocument},
     {MethodId::FNReadFiscalBarcode, &fnReadFiscalBarcode},

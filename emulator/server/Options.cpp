@@ -19,7 +19,12 @@ const char kDescription[] =
     "\n"
     "At least one of --tcp and --serial is needed. When everything is set up the program prints\n"
     "one line per link (\"tcp ADDRESS:PORT\", \"serial PATH COMn SLAVE\", \"announce ADDRESS:PORT\")\n"
-    "and then \"ready\". SIGINT and SIGTERM stop it; it prints \"stopped\" and exits with 0.";
+    "and then \"ready\". SIGINT and SIGTERM stop it; it prints \"stopped\" and exits with 0.\n"
+    "\n"
+    "--ofd runs a stand-in OFD, alone or beside the register: it answers every document a\n"
+    "register sends with a ticket (\"ofd ADDRESS:PORT\" is printed at start). A register sends its\n"
+    "documents to the OFD server and port of its OFD table. --replace-fn installs a new fiscal\n"
+    "storage; the old one's archive is kept in a file beside the state file.";
 
 void printError(const QString &text)
 {
@@ -68,6 +73,11 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("corrupt-every"), QStringLiteral("Fault: on each link, every N-th answer goes out with a broken checksum."), QStringLiteral("N")},
         {QStringLiteral("busy-receipts"), QStringLiteral("Fault: the first N receipt and report commands answer busy (80; 50 for the closing of a fiscal storage receipt) and change nothing."), QStringLiteral("N")},
         {QStringLiteral("busy-every"), QStringLiteral("Fault: after those, every N-th receipt or report command answers busy once (1: all of them)."), QStringLiteral("N")},
+        {QStringLiteral("ofd"), QStringLiteral("Run a stand-in OFD on TCP PORT (0: any free port, printed at start)."), QStringLiteral("PORT")},
+        {QStringLiteral("ofd-refuse"), QStringLiteral("The stand-in OFD refuses every document with the operator's error CODE (1 to 6)."), QStringLiteral("CODE")},
+        {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
+        {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
+        {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
         printError(p.errorText());
@@ -134,7 +144,24 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
             return ParseOutcome::ExitError;
         o->busyEvery = int(v);
     }
-    if (o->tcpPort < 0 && o->serialPath.isEmpty()) {
+    if (p.isSet(QStringLiteral("ofd"))) {
+        if (!readInt(p, QStringLiteral("ofd"), 0, 65535, &v))
+            return ParseOutcome::ExitError;
+        o->ofdPort = int(v);
+    }
+    if (p.isSet(QStringLiteral("ofd-refuse"))) {
+        if (!readInt(p, QStringLiteral("ofd-refuse"), 1, 6, &v))
+            return ParseOutcome::ExitError;
+        o->ofdRefuseCode = int(v);
+    }
+    o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
+    o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
+    o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
+    if ((o->ofdRefuseCode != 0 || o->ofdSilent) && o->ofdPort < 0) {
+        printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
+        return ParseOutcome::ExitError;
+    }
+    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && !o->replaceFn) {
         printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));
         return ParseOutcome::ExitError;
     }

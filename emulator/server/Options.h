@@ -25,6 +25,12 @@ struct ServerOptions {
     // every busyEvery (0: none).
     int busyReceipts = 0;
     int busyEvery = 0;
+    // The stand-in OFD.
+    int ofdPort = -1;          // -1: none; 0: any free port
+    int ofdRefuseCode = 0;     // 0: tickets; else every document is refused with this code
+    bool ofdSilent = false;    // read documents, answer nothing
+    bool ofdRemote = false;    // the register may send to an OFD on another computer
+    bool replaceFn = false;    // install a new fiscal storage at start
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

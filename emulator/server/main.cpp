@@ -1,6 +1,8 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/ofd/OfdServer.h"
 #include "emulator/server/Announcer.h"
 #include "emulator/server/Options.h"
 #include "emulator/server/SerialServer.h"
@@ -89,19 +91,38 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::shared_ptr<emu::Engine> engine = emu::Engine::shared(options.stateFile, options.model);
-    if (!engine->isOpen()) {
+    // A stand-in OFD alone opens no register.
+    const bool servesRegister = options.tcpPort >= 0 || !options.serialPath.isEmpty();
+    std::shared_ptr<emu::Engine> engine;
+    if (servesRegister || options.replaceFn)
+        engine = emu::Engine::shared(options.stateFile, options.model);
+    if (engine && !engine->isOpen()) {
         fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
         return 1;
     }
-    say(QStringLiteral("state %1").arg(engine->stateFile()));
-    engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    if (engine) {
+        say(QStringLiteral("state %1").arg(engine->stateFile()));
+        engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    }
+    if (engine && options.ofdRemote)
+        engine->ofdSender().setRemoteHostsAllowed(true);
+    if (engine && options.replaceFn) {
+        QString archive, serial, error;
+        if (!engine->replaceFiscalStorage(&archive, &serial, &error)) {
+            fail(QStringLiteral("replacing the fiscal storage: %1").arg(error));
+            return 1;
+        }
+        say(QStringLiteral("fn %1 archive %2").arg(serial, archive));
+        if (!servesRegister && options.ofdPort < 0)
+            return 0;
+    }
 
     int exitCode = 0;
     {
         std::unique_ptr<emu::TcpServer> tcp;
         std::unique_ptr<emu::SerialServer> serial;
         std::unique_ptr<emu::Announcer> announcer;
+        std::unique_ptr<emu::ofd::OfdServer> ofdServer;
         QString error;
         if (options.tcpPort >= 0) {
             tcp = std::make_unique<emu::TcpServer>(engine, options.faults);
@@ -127,6 +148,19 @@ int main(int argc, char **argv)
                 options.announceTo, options.announcePort);
             announcer->start();
             say(QStringLiteral("announce %1:%2").arg(options.announceTo.toString()).arg(options.announcePort));
+        }
+        if (options.ofdPort >= 0) {
+            ofdServer = std::make_unique<emu::ofd::OfdServer>();
+            if (options.ofdSilent)
+                ofdServer->setMode(emu::ofd::AnswerMode::Silent);
+            else if (options.ofdRefuseCode != 0)
+                ofdServer->setMode(emu::ofd::AnswerMode::Refuse, options.ofdRefuseCode);
+            ofdServer->setReport(say);
+            if (!ofdServer->listen(options.bindAddress, quint16(options.ofdPort), &error)) {
+                fail(QStringLiteral("ofd %1:%2: %3").arg(options.bindAddress.toString()).arg(options.ofdPort).arg(error));
+                return 1;
+            }
+            say(QStringLiteral("ofd %1:%2").arg(ofdServer->serverAddress().toString()).arg(ofdServer->serverPort()));
         }
         say(QStringLiteral("ready"));
         exitCode = app.exec();

@@ -52,7 +52,7 @@ TEST_F(DriverTags, PlainTagsAreKeptWithTheDocumentOrItsPosition)
         {"SendTagStr", [](TDriver &d) { d.SendTagStr(1008, "a@b.ru"); }, "FNSendTag", 7, emu::TagScope::Document,
          tlv(1008, "a@b.ru")},
         {"SendTagStrOperation", [](TDriver &d) { d.SendTagStrOperation(1191, QString::fromUtf8("Тест")); },
-         "FNSendTagOperation", 7, emu::TagScope::Position, tlv(1191, QByteArray::fromHex("D2 E5 F1 F2"))},
+         "FNSendTagOperation", 7, emu::TagScope::Position, tlv(1191, QByteArray::fromHex("92 A5 E1 E2"))},
         {"SendTagUnixTime", [](TDriver &d) { d.SendTagUnixTime(1273, kWhen); }, "FNSendTag", 6,
          emu::TagScope::Document, tlv(1273, kWhenUnix)},
         {"SendTagUnixTimeOperation", [](TDriver &d) { d.SendTagUnixTimeOperation(1273, kWhen); },

@@ -1,4 +1,5 @@
 // The virtual register's fiscal storage: life, shift documents, the archive and its queries.
+#include "common/RNMUtil.h"
 #include "driver/core/ResultCodes.h"
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalStorage.h"
@@ -137,10 +138,12 @@ TEST_F(FiscalStorage, MadeRegisteredHoldsItsRegistrationInTheArchiveAndTheFiscal
     EXPECT_EQ(LastDocument(), 1);
 }
 
-TEST_F(FiscalStorage, RnmCheckValueMatchesTheRegistrationNumberRule)
+TEST_F(FiscalStorage, SampleRegistrationCarriesAValidRegistrationNumber)
 {
-    EXPECT_EQ(fn::makeRnm(QStringLiteral("1"), QStringLiteral("7712345678"), QStringLiteral("12345")),
-              QStringLiteral("0000000001016129"));
+    const QString serial = engine->profile().identity.value("serialNumber").toString();
+    const fn::Registration sample = fn::sampleRegistration(serial);
+    EXPECT_TRUE(IsValidRNM(sample.rnm, sample.inn, serial));
+    EXPECT_FALSE(IsValidRNM(sample.rnm, sample.inn, serial + QLatin1Char('1')));
 }
 
 TEST_F(FiscalStorage, ShiftOpenedAndClosedLeavesTwoNumberedDocumentsAndAClosedShift)

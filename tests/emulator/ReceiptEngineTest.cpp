@@ -436,7 +436,7 @@ TEST_F(Receipts, TheReceiptDocumentCarriesItsPositionsAndPayments)
         pos += 4 + length;
     }
     ASSERT_EQ(tags.count(1059), 1u) << "the stornoed bag is no position";
-    EXPECT_TRUE(tags.find(1059)->second.contains(QByteArray("\xC1\xF3\xEB\xEA\xE0"))); // "Булка" in 1251
+    EXPECT_TRUE(tags.find(1059)->second.contains(QByteArray("\x81\xE3\xAB\xAA\xA0"))); // "Булка" in 866
     const auto kopecks = [&](int tag) {
         const QByteArray v = tags.find(tag)->second;
         qint64 n = 0;

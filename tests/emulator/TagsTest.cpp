@@ -96,7 +96,7 @@ TEST_F(RegisterTags, EachTypeEncodesAndIsKeptWithTheOpenDocument)
         {"bit field", withInt(5, 0x05), "05"},
         {"bit field of a given length", withInt(5, 0x0102, 4), "02 01 00 00"},
         {"Unix time", withTime(45293.0 + 11045 / 86400.0), "25 7d 93 65"},
-        {"string in code page 1251", withText(QString::fromUtf8("Тест")), "d2 e5 f1 f2"},
+        {"string in code page 866", withText(QString::fromUtf8("Тест")), "92 a5 e1 e2"},
         {"empty string", withText(""), ""},
         {"STLV from encoded sub-tags", withBytes(8, QByteArray::fromHex("f7 04 01 00 01")), "f7 04 01 00 01"},
         {"byte array", withBytes(9, QByteArray::fromHex("00 ff 98 7f")), "00 ff 98 7f"},

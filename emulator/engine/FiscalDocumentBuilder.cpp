@@ -1,0 +1,388 @@
+#include "emulator/engine/FiscalDocumentBuilder.h"
+
+#include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalDocuments.h"
+#include "emulator/engine/FiscalSign.h"
+#include "emulator/engine/FiscalTotals.h"
+#include "emulator/engine/PaperTape.h"
+#include "emulator/engine/Profile.h"
+#include "emulator/engine/StatusState.h"
+#include "emulator/engine/Tables.h"
+#include "emulator/engine/Tags.h"
+#include "emulator/store/Store.h"
+
+#include <QSet>
+
+namespace emu::fn {
+
+namespace {
+
+constexpr int kPrintWidth = 48;
+constexpr int kModelWithFfdInTable10Field4 = 19;
+constexpr int kTypeTwoModelWithoutField29 = 37;
+constexpr int kTypeTwoModels[] = {16, 19, 20, 21, 27, 28, 29, 30, 32, 33, 34, 35, 36, 38, 39, 40, 41, 42, 45, 46};
+
+// Fields of the fiscal storage table that documents carry.
+constexpr int kFieldInn = 2;
+constexpr int kFieldRnm = 3;
+constexpr int kFieldUser = 7;
+constexpr int kFieldCashier = 8;
+constexpr int kFieldAddress = 9;
+constexpr int kFieldPlace = 14;
+
+int modelParamInt(const Profile &profile, int number, int fallback)
+{
+    const ModelParam *p = profile.param(number);
+    return p ? p->value.toInt() : fallback;
+}
+
+QString fiscalTableText(Store &store, const Profile &profile, int field)
+{
+    return readCell(store, profile, modelParamInt(profile, 72, 18), 1, field).toString().trimmed();
+}
+
+QDateTime now(Store &store)
+{
+    const QDateTime t = registerNow(store);
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+std::optional<Document> lastStored(Store &store)
+{
+    Statement &s = store.statement("SELECT number FROM fn_documents ORDER BY number DESC LIMIT 1");
+    if (!s.step())
+        return std::nullopt;
+    return document(store, static_cast<quint32>(s.column(0).toLongLong()));
+}
+
+bool signInUse(Store &store, quint32 sign)
+{
+    Statement &s = store.statement("SELECT 1 FROM fn_documents WHERE fiscal_sign = ? LIMIT 1");
+    s.bind(1, qint64(sign));
+    return s.step();
+}
+
+// The top-level tags of encoded TLVs.
+QSet<int> tagsIn(const QByteArray &tlvs)
+{
+    QSet<int> numbers;
+    if (const auto nodes = TlvReader::parse(tlvs))
+        for (const TlvNode &n : *nodes)
+            numbers.insert(n.tag);
+    return numbers;
+}
+
+// The user's data the document carries, from the last registration and the fiscal storage table;
+// tags the document has already (`present`) are left out.
+void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const DocumentDraft &draft,
+                    const QSet<int> &present)
+{
+    const auto add = [&](int number, const QString &text) {
+        if (!text.isEmpty() && !present.contains(number))
+            tags.addString(number, text);
+    };
+    const std::optional<Registration> reg = lastRegistration(store);
+    const QString inn = reg ? reg->inn : fiscalTableText(store, profile, kFieldInn);
+    const QString rnm = reg ? reg->rnm : fiscalTableText(store, profile, kFieldRnm);
+    add(tag::userName, fiscalTableText(store, profile, kFieldUser));
+    add(tag::inn, inn.isEmpty() ? QString() : inn.leftJustified(12, QLatin1Char(' ')));
+    add(tag::address, fiscalTableText(store, profile, kFieldAddress));
+    add(tag::place, fiscalTableText(store, profile, kFieldPlace));
+    add(tag::rnm, rnm.isEmpty() ? QString() : rnm.leftJustified(20, QLatin1Char(' ')));
+    add(tag::registerSerial, store.strValue(key::serialNumber, profile.identity.value("serialNumber").toString()));
+    add(tag::fnSerial, serialNumber(store));
+    add(tag::cashier, draft.cashier.isEmpty() ? fiscalTableText(store, profile, kFieldCashier) : draft.cashier);
+}
+
+void printDocument(Store &store, const Document &doc, PrintForm form)
+{
+    switch (form) {
+    case PrintForm::None: return;
+    case PrintForm::Whole: printLines(store, documentLines(doc, kPrintWidth)); break;
+    case PrintForm::Trailer: {
+        const QStringList all = documentLines(doc, kPrintWidth);
+        // The trailer: the lines of the date, the storage, the number and the sign.
+        const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"), QStringLiteral("НОМЕР ФД"),
+                                   QStringLiteral("ФП")};
+        QStringList trailer;
+        for (const QString &line : all)
+            for (const QString &mark : marks)
+                if (line.startsWith(mark + QLatin1Char(' ')))
+                    trailer << line;
+        printLines(store, trailer);
+        break;
+    }
+    }
+    feedPaper(store, 3);
+    cutPaper(store, false);
+}
+
+bool isReceiptType(int docType)
+{
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
+void countInTotals(Store &store, const Document &doc)
+{
+    const auto nodes = TlvReader::parse(doc.tlv);
+    if (!nodes)
+        return;
+    const auto amount = [&](int number) -> qint64 {
+        for (const TlvNode &n : *nodes)
+            if (n.tag == number)
+                return qint64(TlvReader::toUInt(n.value)) * 100;
+        return 0;
+    };
+    const int tags[kTotalCount] = {tag::total,    tag::cash,     tag::cashless,   tag::prepaid,
+                                   tag::postpaid, tag::counterProvision, tag::vat20, tag::vat10,
+                                   tag::vat20120, tag::vat10110, tag::amountVat0, tag::amountNoVat,
+                                   0,             0,             0,               0};
+    Totals t;
+    t.count = 1;
+    for (int i = 0; i < kTotalCount; ++i)
+        t.values[size_t(i)] = tags[i] != 0 ? amount(tags[i]) : 0;
+    const bool correction = doc.type == kDocCorrectionReceipt || doc.type == kDocCorrectionStrictForm;
+    addToTotals(store, correction, doc.fields.value(field::operationType).toInt(), t);
+}
+
+// Numbers, dates, signs, archives and prints; keptTags are the driver's tags that go to the
+// document level.
+int archive(Store &store, const Profile &profile, const DocumentDraft &draft, const QByteArray &keptTags, Document *out)
+{
+    if (openDocument(store) != draft.openDocCode)
+        return kResultOtherState;
+    if (!draft.tags.ok())
+        return kResultTlvTooLarge;
+    if (freeDocuments(store, profile) <= 0)
+        return kResultArchiveFull;
+    const QDateTime moment = now(store);
+    const std::optional<Document> last = lastStored(store);
+    if (last && moment < last->moment)
+        return kResultBadDateTime;
+
+    Document doc;
+    doc.number = (last ? last->number : 0) + 1;
+    doc.type = draft.type;
+    doc.moment = moment;
+
+    TlvWriter body;
+    body.addUInt32(tag::documentNumber, doc.number);
+    body.addTime(tag::moment, moment);
+    if (draft.withUserData)
+        appendUserData(body, store, profile, draft, tagsIn(draft.tags.data()) + tagsIn(keptTags));
+    body.addEncoded(draft.tags.data());
+    if (!keptTags.isEmpty())
+        body.addEncoded(keptTags);
+    if (!body.ok())
+        return kResultTlvTooLarge;
+
+    const QString fnSerial = serialNumber(store);
+    const QByteArray signature =
+        uniqueSignature(fnSerial, body.data(), [&store](quint32 sign) { return signInUse(store, sign); });
+    if (signature.isEmpty())
+        return kResultFnFailure;
+    body.addBytes(tag::fiscalSign, signature);
+    if (!body.ok() || body.data().size() > kMaxTlvValueLength)
+        return kResultTlvTooLarge;
+    doc.fiscalSign = fiscalSignOf(signature);
+    doc.tlv = body.data();
+    doc.fields = decodeFields(doc.tlv);
+
+    store.statement("INSERT INTO fn_documents(number, type, moment, fiscal_sign, ofd_ticket, fields, tlv)"
+                    " VALUES(?, ?, ?, ?, 0, '{}', ?)")
+        .bind(1, qint64(doc.number))
+        .bind(2, doc.type)
+        .bind(3, toTDateTime(doc.moment))
+        .bind(4, qint64(doc.fiscalSign))
+        .bind(5, doc.tlv)
+        .exec();
+    dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
+    finishOpenDocument(store);
+    if (isReceiptType(doc.type))
+        countInTotals(store, doc);
+    printDocument(store, doc, draft.print);
+    if (out)
+        *out = doc;
+    return 0;
+}
+
+QByteArray keptTagBytes(const QList<KeptTag> &tags, bool includePositionTags)
+{
+    QByteArray bytes;
+    for (const KeptTag &t : tags)
+        if (includePositionTags || t.scope == TagScope::Document)
+            bytes += t.tlv;
+    return bytes;
+}
+
+bool isTypeTwoModel(int model)
+{
+    for (int m : kTypeTwoModels)
+        if (m == model)
+            return true;
+    return false;
+}
+
+void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray &keptTags)
+{
+    TlvWriter item;
+    if (!p.name.isEmpty())
+        item.addString(tag::itemName, p.name);
+    item.addAmount(tag::price, p.price);
+    item.addFvln(tag::quantity, p.quantity);
+    item.addAmount(tag::itemAmount, p.amount);
+    if (p.vatRate > 0)
+        item.addByte(tag::vatRate, quint8(p.vatRate));
+    if (p.vat >= 0)
+        item.addAmount(tag::itemVat, p.vat);
+    if (p.paymentMethod > 0)
+        item.addByte(tag::paymentMethod, quint8(p.paymentMethod));
+    if (p.paymentObject > 0)
+        item.addByte(tag::paymentObject, quint8(p.paymentObject));
+    if (!p.unit.isEmpty())
+        item.addString(tag::unit, p.unit);
+    if (p.measure >= 0)
+        item.addByte(tag::measure, quint8(p.measure));
+    if (!p.extraTags.ok()) {
+        tags.addStlv(tag::item, p.extraTags); // marks the receipt's tags failed
+        return;
+    }
+    item.addEncoded(p.extraTags.data());
+    if (!keptTags.isEmpty())
+        item.addEncoded(keptTags);
+    tags.addStlv(tag::item, item);
+}
+
+} // namespace
+
+int ffdVersion(Store &store, const Profile &profile)
+{
+    const int model = modelParamInt(profile, 32, 0);
+    int code = 0;
+    if (model == kModelWithFfdInTable10Field4)
+        code = readCell(store, profile, 10, 1, 4).toInt();
+    else if (isTypeTwoModel(model) && model != kTypeTwoModelWithoutField29)
+        code = readCell(store, profile, 10, 1, 29).toInt();
+    else
+        code = readCell(store, profile, 17, 1, 17).toInt();
+    return code <= 1 ? kFfd10 : std::min(code, kFfd12);
+}
+
+int buildDocument(Store &store, const Profile &profile, const DocumentDraft &draft, Document *out)
+{
+    const int open = openDocument(store);
+    bool begunHere = false;
+    if (open == kOpenNone) {
+        if (int rc = beginDocument(store, draft.openDocCode))
+            return rc;
+        begunHere = true;
+    } else if (open != draft.openDocCode) {
+        return kResultOtherState;
+    }
+    const QByteArray kept = keptTagBytes(keptTags(store, store.intValue(key::openDocumentNumber, 0)), true);
+    const int rc = archive(store, profile, draft, kept, out);
+    if (rc != 0 && begunHere)
+        cancelDocument(store);
+    return rc;
+}
+
+int buildDocument(Store &store, const Profile &profile, int openDocCode, int docType, const QVariantMap &fields,
+                  Document *out)
+{
+    DocumentDraft draft(docType, openDocCode);
+    appendFieldTags(draft.tags, fields);
+    return buildDocument(store, profile, draft, out);
+}
+
+int openCodeForReceipt(int docType)
+{
+    switch (docType) {
+    case kDocReceipt: return kOpenReceipt;
+    case kDocStrictForm: return kOpenStrictForm;
+    case kDocCorrectionReceipt: return kOpenCorrectionReceipt;
+    case kDocCorrectionStrictForm: return kOpenCorrectionStrictForm;
+    default: return kOpenNone;
+    }
+}
+
+int beginReceipt(Store &store, int docType)
+{
+    const int code = openCodeForReceipt(docType);
+    if (code == kOpenNone)
+        return kResultBadParameters;
+    if (lifeState(store) != kLifeFiscal || !session(store).open)
+        return kResultOtherState;
+    return beginDocument(store, code);
+}
+
+int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, Document *out)
+{
+    const int code = openCodeForReceipt(receipt.docType);
+    if (code == kOpenNone || receipt.operationType < 1 || receipt.operationType > 4)
+        return kResultBadParameters;
+    bool begunHere = false;
+    if (openDocument(store) == kOpenNone) {
+        if (int rc = beginReceipt(store, receipt.docType))
+            return rc;
+        begunHere = true;
+    } else if (openDocument(store) != code) {
+        return kResultOtherState;
+    }
+    const auto fail = [&](int rc) {
+        if (begunHere)
+            cancelDocument(store);
+        return rc;
+    };
+    if (lifeState(store) != kLifeFiscal || !session(store).open)
+        return fail(kResultOtherState);
+
+    const Session s = session(store);
+    const QList<KeptTag> kept = keptTags(store, store.intValue(key::openDocumentNumber, 0));
+    DocumentDraft draft(receipt.docType, code);
+    draft.cashier = receipt.cashier;
+    draft.print = receipt.print;
+    TlvWriter &t = draft.tags;
+    t.addUInt32(tag::receiptNumber, quint32(s.receiptNumber + 1));
+    t.addUInt32(tag::shiftNumber, quint32(s.number));
+    t.addByte(tag::operationType, quint8(receipt.operationType));
+    if (receipt.taxSystem > 0)
+        t.addByte(tag::taxSystem, quint8(receipt.taxSystem));
+    for (int i = 0; i < receipt.positions.size(); ++i) {
+        QByteArray positionTags;
+        for (const KeptTag &k : kept)
+            if (k.scope == TagScope::Position && k.position == i + 1)
+                positionTags += k.tlv;
+        appendPosition(t, receipt.positions[i], positionTags);
+    }
+    t.addAmount(tag::total, receipt.total);
+    const std::pair<int, qint64> payments[] = {{tag::cash, receipt.cash},         {tag::cashless, receipt.cashless},
+                                               {tag::prepaid, receipt.prepaid},   {tag::postpaid, receipt.postpaid},
+                                               {tag::counterProvision, receipt.counterProvision}};
+    for (auto [number, amount] : payments)
+        if (amount != 0 || number == tag::cash || number == tag::cashless)
+            t.addAmount(number, amount);
+    constexpr int kVatTags[] = {tag::vat20, tag::vat10, tag::amountVat0, tag::amountNoVat, tag::vat20120, tag::vat10110};
+    for (int i = 0; i < int(std::size(kVatTags)); ++i)
+        if (receipt.vat[i] != 0)
+            t.addAmount(kVatTags[i], receipt.vat[i]);
+    t.addEncoded(receipt.extraTags.data());
+    if (!receipt.extraTags.ok())
+        return fail(kResultTlvTooLarge);
+
+    // Position tags whose position the receipt does not have stay with the document.
+    QByteArray documentTags = keptTagBytes(kept, false);
+    for (const KeptTag &k : kept)
+        if (k.scope == TagScope::Position && (k.position < 1 || k.position > receipt.positions.size()))
+            documentTags += k.tlv;
+    Document doc;
+    if (int rc = archive(store, profile, draft, documentTags, &doc))
+        return fail(rc);
+    countReceipt(store);
+    if (out)
+        *out = doc;
+    return 0;
+}
+
+} // namespace emu::fn
