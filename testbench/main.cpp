@@ -2,6 +2,7 @@
 #include "common/CommandLine.h"
 #include "common/VersionInfo.h"
 #include "common/ui/MessageBoxes.h"
+#include "testbench/pages/receipts/fmuExPayments.h"
 #include "testbench/shell/fmuMain.h"
 
 #include <QApplication>
@@ -24,6 +25,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Oskari: Driver test"));
     TfmMain fmMain;
+    // The dialogs of the extra payment types, owned by the main window.
+    fmExPayments2(&fmMain);
+    fmExPayments(&fmMain);
     fmMain.show();
     return app.exec();
 }
