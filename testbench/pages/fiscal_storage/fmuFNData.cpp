@@ -1,0 +1,318 @@
+#include "testbench/pages/fiscal_storage/fmuFNData.h"
+
+#include "common/BinUtils.h"
+#include "common/DateText.h"
+#include "common/Errors.h"
+#include "common/LangUtils.h"
+#include "common/NotifyThread.h"
+#include "common/ReportLines.h"
+#include "driver/wrapper/untDriver.h"
+#include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
+#include "testbench/pages/fiscal_storage/untFNFileQuestions.h"
+#include "testbench/shell/untPageDialogs.h"
+#include "testbench/shell/untPageKit.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+using F = TField<TfmFNData>;
+using B = TButton<TfmFNData>;
+using P = TProp;
+
+constexpr int kNoData = 8;
+constexpr int kProgressMs = 100;
+// Reading a document's TLV stops at this size too.
+constexpr qsizetype kMaxTlvBytes = 64 * 1024;
+
+const F kFields[] = {
+    F::Int(&TfmFNData::edtDocumentNumber, "edtDocumentNumber", N_("№Док."), "0").Feeds(P::DocumentNumber)
+        .Range(0, 0xFFFFFFFFLL).Keys("[0-9]*"),
+    F::Check(&TfmFNData::chbShowTag, "chbShowTag", N_("Показ. номера тегов"), true).Feeds(P::ShowTagNumber),
+};
+
+const B kButtons[] = {
+    B("btnRequestFiscalDocumentTLV", N_("Запросить фиск. документ в TLV ")).Click(&TfmFNData::RequestFiscalDocumentTLVClick),
+    B("btnReadFiscalDocumentTLV", N_("Прочитать весь фиск. док. в TLV")).Click(&TfmFNData::ReadFiscalDocumentTLVClick),
+    B("btnSendTLV", N_("Передать данные TLV")).Click(&TfmFNData::SendTLVClick),
+    B("btnSendTLVOperation", N_("ПередатьTLV прив. к операции")).Click(&TfmFNData::SendTLVOperationClick),
+    B("btnReadDocument", N_("Прочитать фиск. документ")).Click(&TfmFNData::ReadDocumentClick),
+    B("btnPrintDocument", N_("Прочитать и распечатать ФД")).Click(&TfmFNData::PrintDocumentClick),
+    B("btnReadLastDocument", N_("Прочитать последний документ")).Click(&TfmFNData::ReadLastDocumentClick),
+    B("btnPrintLastDocument", N_("Распечатать последний документ")).Click(&TfmFNData::PrintLastDocumentClick),
+    B("btnSave", N_("Сохранить в файл...")).Click(&TfmFNData::SaveClick),
+    B("btnRefresh", N_("Обновить список")).Into(&TfmFNData::btnRefresh).Click(&TfmFNData::RefreshClick),
+};
+
+bool HasAmount(int DocType) { return DocType == 3 || DocType == 4 || DocType == 31 || DocType == 41; }
+
+} // namespace
+
+QString FNDocumentTypeToStr(int DocType, int CheckType, int SessionNumber)
+{
+    QString text;
+    switch (DocType) {
+    case 1: text = GetRes("регистрация ФН"); break;
+    case 2: text = GetRes("откр. смены") + QStringLiteral(" №") + QString::number(SessionNumber); break;
+    case 3: text = GetRes("чек"); break;
+    case 4: text = GetRes("БСО"); break;
+    case 5: text = GetRes("закр. смены") + QStringLiteral(" №") + QString::number(SessionNumber); break;
+    case 6: text = GetRes("закр. фн"); break;
+    case 7: text = GetRes("подтв. оператора"); break;
+    case 11: text = GetRes("изм. парам. регистрации"); break;
+    case 21: text = GetRes("отч. о тек. сост. расч."); break;
+    case 31: text = GetRes("чек корр."); break;
+    case 41: text = GetRes("БСО корр."); break;
+    default: text = GetRes("неизв."); break;
+    }
+    if (HasAmount(DocType)) {
+        switch (CheckType) {
+        case 1: text += GetRes(" прихода"); break;
+        case 2: text += GetRes(" возвр. прихода"); break;
+        case 3: text += GetRes(" расхода"); break;
+        case 4: text += GetRes(" возвр. расхода"); break;
+        default: break;
+        }
+    }
+    return text;
+}
+
+TfmFNData::TfmFNData(QWidget *Parent) : TPage(Parent)
+{
+    setWindowTitle(GetRes("Данные"));
+    lblDocuments = new QLabel(GetRes("Все документы в ФН:"), this);
+    lblDocuments->setObjectName(QStringLiteral("lblDocuments"));
+    lvDocuments = new QTreeWidget(this);
+    lvDocuments->setObjectName(QStringLiteral("lvDocuments"));
+    lvDocuments->setRootIsDecorated(false);
+    lvDocuments->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvDocuments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDocuments->setHeaderLabels({GetRes("№"), GetRes("Дата"), GetRes("Тип"), GetRes("Сумма"), GetRes("ФП")});
+    lblDocuments->setBuddy(lvDocuments);
+    auto *dataLabel = new QLabel(GetRes("Данные TLV (HEX):"), this);
+    QPlainTextEdit *memo = ReportArea(this, &TfmFNData::Memo);
+    memo->setReadOnly(false); // also the input of the sending actions
+    dataLabel->setBuddy(memo);
+    SetPageLayout(this, Row({{Column({FieldRow(this, kFields), dataLabel, {memo, 2}, lblDocuments, {lvDocuments, 1}}), 1},
+                             ButtonColumn(this, kButtons)}));
+
+    connect(lvDocuments, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (!item || FInReadingState)
+            return;
+        edtDocumentNumber->setText(item->data(0, Qt::UserRole).toString());
+        RunOperation([this] { ReadTLVDoc(); });
+    });
+    FProgressTimer = new QTimer(this);
+    FProgressTimer->setInterval(kProgressMs);
+    connect(FProgressTimer, &QTimer::timeout, this, &TfmFNData::ShowReadingState);
+}
+
+TfmFNData::~TfmFNData()
+{
+    FStopFlag = true;
+    FThread.reset(); // joins the worker; its completion is dropped
+}
+
+void TfmFNData::RequestFiscalDocumentTLVClick()
+{
+    RunReport(*this, [this](TReportLines &r, TDriver &d) {
+        WriteFields(this, d, {P::DocumentNumber});
+        Check(d.FNRequestFiscalDocumentTLV());
+        r.AddPlain(QStringLiteral("%1: %2").arg(GetRes("Тип документа")).arg(d.DocumentType()));
+        r.AddPlain(QStringLiteral("%1: %2").arg(GetRes("Длина док-та")).arg(d.DataLength()));
+    });
+}
+
+// The document's TLV, tag after tag, on one line; the reading ends with "no more data", an empty
+// answer, or -- for a storage that never ends -- after kMaxTlvReads reads or 64 KiB.
+void TfmFNData::ReadFiscalDocumentTLVClick()
+{
+    RunOperation([this] {
+        Memo->clear();
+        TDriver &d = *Driver();
+        WriteFields(this, d, {P::DocumentNumber});
+        QString text;
+        qsizetype bytes = 0;
+        for (int reads = 0;; ++reads) {
+            if (reads >= kMaxTlvReads || bytes > kMaxTlvBytes) {
+                Memo->setPlainText(text);
+                throw EError(FormatArgs(GetRes("Чтение документа остановлено: нет конца данных после %d байт"), {QString::number(bytes)}));
+            }
+            const int rc = d.FNReadFiscalDocumentTLV();
+            if (rc == kNoData)
+                break;
+            Check(rc);
+            const QString block = d.TLVData();
+            if (block.isEmpty())
+                break;
+            bytes += block.size();
+            text += StrToHex(block) + QLatin1Char(' ');
+        }
+        Memo->setPlainText(text);
+    });
+}
+
+void TfmFNData::SendTLV(bool ToOperation)
+{
+    RunOperation([this, ToOperation] {
+        TDriver &d = *Driver();
+        d.SetTLVData(HexToStr(Memo->toPlainText()));
+        Check(ToOperation ? d.FNSendTLVOperation() : d.FNSendTLV());
+    });
+}
+
+void TfmFNData::SendTLVClick() { SendTLV(false); }
+void TfmFNData::SendTLVOperationClick() { SendTLV(true); }
+
+// The text of a document replaces the area only when the storage gave it: after a failure the
+// area stays empty (the result panel shows the code).
+void TfmFNData::ReadTLVDoc()
+{
+    Memo->clear();
+    TDriver &d = *Driver();
+    d.SetRequestDocumentType(0);
+    WriteFields(this, d, {P::ShowTagNumber, P::DocumentNumber});
+    if (d.FNGetDocumentAsString() == 0)
+        Memo->setPlainText(d.StringForPrinting());
+}
+
+void TfmFNData::ReadDocumentClick() { RunOperation([this] { ReadTLVDoc(); }); }
+
+void TfmFNData::PrintDocumentClick()
+{
+    RunOperation([this] {
+        Memo->clear();
+        TDriver &d = *Driver();
+        d.SetRequestDocumentType(0);
+        WriteFields(this, d, {P::ShowTagNumber, P::DocumentNumber});
+        if (d.FNPrintDocument() == 0)
+            Memo->setPlainText(d.StringForPrinting());
+    });
+}
+
+void TfmFNData::ReadLastDocumentClick()
+{
+    RunOperation([this] {
+        TDriver &d = *Driver();
+        Check(d.FNGetStatus());
+        edtDocumentNumber->setText(UInt32Text(d.DocumentNumber()));
+        ReadTLVDoc();
+    });
+}
+
+void TfmFNData::PrintLastDocumentClick()
+{
+    RunOperation([this] {
+        Memo->clear();
+        TDriver &d = *Driver();
+        Check(d.FNGetStatus());
+        d.SetRequestDocumentType(0);
+        WriteFields(this, d, {P::ShowTagNumber});
+        if (d.FNPrintDocument() == 0)
+            Memo->setPlainText(d.StringForPrinting());
+    });
+}
+
+void TfmFNData::SaveClick()
+{
+    RunGuarded([this] {
+        const TSaveChoice choice = AskSaveFileAs(this, GetRes("Hex files (*.hex);;Все файлы (*.*)"), QStringLiteral("hex"),
+                                                 QStringLiteral("Doc") + edtDocumentNumber->text() + QStringLiteral(".hex"));
+        if (!choice.FileName.isEmpty())
+            SaveReportLines(choice.FileName, Memo->toPlainText().split(QLatin1Char('\n')));
+    });
+}
+
+void TfmFNData::RefreshClick()
+{
+    if (FInReadingState) {
+        FStopFlag = true;
+        return;
+    }
+    RunGuarded([this] {
+        TDriver &d = *Driver();
+        Check(d.FNGetStatus());
+        const quint32 last = static_cast<quint32>(d.DocumentNumber());
+        const TDocumentRange range = QuerySelectFNDocumentRange(this, int(last));
+        if (!range.Accepted)
+            return;
+        FFirstDocumentNumber = quint32(range.First);
+        FLastDocumentNumber = quint32(range.Last);
+        lvDocuments->clear();
+        FDocuments.clear();
+        EnableButtons(false);
+        FInReadingState = true;
+        FStopFlag = false;
+        FProgress = 0;
+        btnRefresh->setText(GetRes("Прервать"));
+        ShowReadingState();
+        FThread.reset();
+        std::shared_ptr<TDriver> driver = DriverRef();
+        const qint64 first = FFirstDocumentNumber, lastNumber = FLastDocumentNumber;
+        FThread = TNotifyThread::CreateThread(
+            [this, driver, first, lastNumber](TNotifyThread &thread) {
+                for (qint64 number = first; number <= lastNumber; ++number) {
+                    if (FStopFlag || thread.Terminated())
+                        break;
+                    driver->SetDocumentNumber(static_cast<int>(static_cast<quint32>(number)));
+                    if (driver->FNFindDocument() != 0)
+                        break;
+                    TDocumentRec rec;
+                    rec.DocNumber = static_cast<quint32>(number);
+                    rec.DocDate = driver->Date() + driver->Time();
+                    rec.DocType = driver->DocumentType();
+                    rec.CheckType = driver->OperationType();
+                    rec.DocSum = HasAmount(rec.DocType) ? driver->Summ1() : 0;
+                    rec.SessionNumber = driver->SessionNumber();
+                    rec.DocFS = driver->FiscalSignAsString();
+                    rec.HasOFDTicket = driver->OFDTicketReceived();
+                    FDocuments.push_back(rec);
+                    FProgress = number;
+                }
+            },
+            this, [this] { ReadingFinished(); });
+        FProgressTimer->start();
+        btnRefresh->setEnabled(true);
+        FThread->Start();
+    });
+}
+
+void TfmFNData::ShowReadingState()
+{
+    const qint64 number = FProgress;
+    lblDocuments->setText(GetRes("Чтение ") + (number > 0 ? QString::number(number) : QString()) + QLatin1Char('/')
+                          + QString::number(FLastDocumentNumber));
+}
+
+void TfmFNData::ReadingFinished()
+{
+    FProgressTimer->stop();
+    FInReadingState = false;
+    FStopFlag = false;
+    btnRefresh->setText(GetRes("Обновить список"));
+    lblDocuments->setText(GetRes("Документы ФН:"));
+    EnableButtons(true);
+    FillList();
+}
+
+void TfmFNData::FillList()
+{
+    for (const TDocumentRec &rec : FDocuments) {
+        auto *item = new QTreeWidgetItem(lvDocuments);
+        item->setText(0, QString::number(rec.DocNumber));
+        item->setText(1, TDateTimeToDateTime(rec.DocDate).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        item->setText(2, FNDocumentTypeToStr(rec.DocType, rec.CheckType, rec.SessionNumber));
+        item->setText(3, HasAmount(rec.DocType) ? AmountText(rec.DocSum) : QStringLiteral("-"));
+        item->setText(4, rec.DocFS);
+        item->setData(0, Qt::UserRole, QString::number(rec.DocNumber));
+    }
+    if (lvDocuments->topLevelItemCount() > 0)
+        lvDocuments->setCurrentItem(lvDocuments->topLevelItem(0));
+}
