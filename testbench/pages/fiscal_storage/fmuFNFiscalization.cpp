@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <cmath>
 
 namespace {
@@ -31,7 +32,6 @@ using F = TField<TfmFNFiscalization>;
 using B = TButton<TfmFNFiscalization>;
 using P = TProp;
 
-constexpr const char kNumberKeys[] = "[0-9.]*";
 constexpr int kInnLengthPerson = 12;
 constexpr int kInnLengthCompany = 10;
 constexpr int kMinRegistrationTimeout = 10000;
@@ -54,6 +54,8 @@ constexpr int kVendingBit = 7;
 constexpr int kUnknownCommandCodes[] = {51, 55};
 constexpr int kOsuNotSupported = 255;
 constexpr int kZoneCount = 11;
+constexpr int kButtonColumns = 3;
+constexpr int kListChars = 20;
 
 const char *const kOsuHint = N_("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
 
@@ -98,7 +100,7 @@ const char *const kZoneHints[kZoneCount] = {
 };
 
 const F kFields[] = {
-    F::Text(&TfmFNFiscalization::edtINN, "edtINN", N_("ИНН:"), "123456789012").MaxLength(kInnLengthPerson).Keys(kNumberKeys),
+    F::Text(&TfmFNFiscalization::edtINN, "edtINN", N_("ИНН:"), "123456789012"),
     F::List(&TfmFNFiscalization::cbINNType, "cbINNType", N_("Тип ИНН:"), IndexItems({N_("ИП (12 цифр)"), N_("ЮР. лицо (10 цифр)")})),
     F::Text(&TfmFNFiscalization::edtKKTRegistrationNumber, "edtKKTRegistrationNumber", N_("РНМ ККТ:")),
     F::Output(&TfmFNFiscalization::edtTaxType, "edtTaxType", N_("Код налогообложения:")),
@@ -184,6 +186,25 @@ quint32 MaskOf(const std::vector<QCheckBox *> &Boxes)
 
 QString Indented(const TBitText &Row) { return QStringLiteral("  ") + BitLabel(Row); }
 
+// The INN field takes digits and the full stop, up to the length of the taxpayer type. A text
+// longer than that (typed before the type changed) stays as it is until it is edited, so that
+// the length check can name it.
+class TINNValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    void SetLimit(int Limit) { FLimit = Limit; }
+    State validate(QString &Input, int &) const override
+    {
+        for (QChar ch : Input)
+            if (!ch.isDigit() && ch != QLatin1Char('.'))
+                return Invalid;
+        return Input.size() <= FLimit ? Acceptable : Invalid;
+    }
+
+private:
+    int FLimit = kInnLengthPerson;
+};
+
 // The driver's time-out, raised for the registration report and restored on every exit.
 class TRegistrationTimeout {
 public:
@@ -230,20 +251,28 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *Parent) : TPage(Parent)
     }
     auto *osuNote = new QLabel(QStringLiteral("* ") + GetRes(kOsuHint), this);
     osuNote->setObjectName(QStringLiteral("lblOsu"));
+    osuNote->setWordWrap(true);
 
-    TReportOptions report;
-    SetPageLayout(this, Column({Row({{FieldGrid(this, kFields), 1},
-                                     Column({Group(N_("Налогообложение"), taxes, "gbTaxSystem"), Group(N_("Режим работы"), modes, "gbWorkMode")}),
-                                     Column({Group(N_("Расширенный режим работы"), modesEx, "gbWorkModeEx"), osuNote, Stretch()}),
-                                     ButtonColumn(this, kButtons)}),
-                                {ReportArea(this, &TfmFNFiscalization::Memo, report), 1}}));
+    SetPageLayout(this, Column({Row({FieldGrid(this, kFields),
+                                     Column({Group(N_("Налогообложение"), taxes, "gbTaxSystem"),
+                                             Group(N_("Расширенный режим работы"), modesEx, "gbWorkModeEx")}),
+                                     Column({Group(N_("Режим работы"), modes, "gbWorkMode"), osuNote, Stretch()}),
+                                     Stretch()}),
+                                ButtonGrid(this, kButtons, kButtonColumns),
+                                {ReportArea(this, &TfmFNFiscalization::Memo), 1}}));
 
+    edtINN->setValidator(new TINNValidator(edtINN));
     edtTaxType->setText(QStringLiteral("0"));
     edtWorkMode->setText(QStringLiteral("0"));
     edtWorkModeEx->setText(QStringLiteral("0"));
     connect(cbINNType, &QComboBox::currentIndexChanged, this, [this] { UpdateForm(); });
     connect(cbTimeZone, &QComboBox::currentIndexChanged, this, &TfmFNFiscalization::TimeZoneChanged);
-    // The report types are long: the open list is as wide as its widest item.
+    // The lists stay narrow; the report types are long, so their open list is as wide as its
+    // widest item.
+    for (QComboBox *list : {cbTimeZone, cbReportTypeInt, cbReasonCode}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(kListChars);
+    }
     QFontMetrics metrics(cbReportTypeInt->font());
     int widest = 0;
     for (int i = 0; i < cbReportTypeInt->count(); ++i)
@@ -275,7 +304,8 @@ void TfmFNFiscalization::UpdateForm()
     cbTimeZone->setCurrentIndex(-1);
     const bool automatic = WorkModeBoxes[kAutomaticBit]->isChecked();
     edtAutomatNumber->setEnabled(automatic);
-    edtINN->setMaxLength(cbINNType->currentIndex() == 1 ? kInnLengthCompany : kInnLengthPerson);
+    if (auto *validator = edtINN->findChild<TINNValidator *>())
+        validator->SetLimit(cbINNType->currentIndex() == 1 ? kInnLengthCompany : kInnLengthPerson);
 }
 
 QString TfmFNFiscalization::TimeZoneHint(int Zone)
