@@ -178,6 +178,18 @@ protected:
         m_owner.m_connected = false;
         m_owner.m_awaiting = false;
         m_owner.m_messageRead = false;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_cv.notify_all();
+    }
+
+public:
+    // Waits until run() has returned: its last step is under the worker's lock, so whoever
+    // frees the worker afterwards is ordered after everything it did.
+    void waitDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_done || !isRunning(); });
     }
 
 private:
@@ -314,6 +326,7 @@ private:
     bool m_stop = false;
     bool m_wakeIdle = false;
     bool m_retry = false;
+    bool m_done = false;
 };
 
 OfdSender::OfdSender(Engine &engine) : m_engine(engine) {}
@@ -333,6 +346,7 @@ void OfdSender::stop()
     if (!m_worker)
         return;
     m_worker->requestStop();
+    m_worker->waitDone();
     m_worker->wait();
     m_worker.reset();
 }
