@@ -25,7 +25,6 @@ using F = TField<TfmFNArchive>;
 using B = TButton<TfmFNArchive>;
 using P = TProp;
 
-constexpr int kNoData = 8;
 constexpr int kFiscalTable = 18;
 constexpr int kRNMField = 3;
 constexpr int kFNSerialField = 4;
@@ -208,26 +207,19 @@ int TfmFNArchive::GetFFDVersion(TDriver &d)
 
 bool TfmFNArchive::ReadNotification(TDriver &d, int *Number, QByteArray *Data)
 {
-    Data->clear();
-    *Number = 0;
-    int size = 0;
-    do {
-        const int rc = d.FNReadNotificationBlock();
-        if (rc == kNoData)
-            return false;
-        Check(rc);
-        if (Data->isEmpty() && d.DataOffset() != 0)
-            return false; // not read from its start
-        size = d.NotificationSize();
-        *Number = d.NotificationNumber();
-        const QByteArray block = StringToBytes(d.DataBlock());
-        // A block that brings nothing, or more than the notification holds, would never end
-        // the reading: the notification is not read.
-        if (block.isEmpty() || Data->size() + block.size() > size)
-            throw EError(FormatArgs(GetRes("Уведомление %d прочитано с ошибкой"), {QString::number(*Number)}));
-        *Data += block;
-    } while (Data->size() < size);
-    return true;
+    return ReadWholeNotification(
+        [&d] {
+            TNotificationBlock block;
+            block.Result = d.FNReadNotificationBlock();
+            if (block.Result == 0) {
+                block.Offset = d.DataOffset();
+                block.Size = d.NotificationSize();
+                block.Number = d.NotificationNumber();
+                block.Data = StringToBytes(d.DataBlock());
+            }
+            return block;
+        },
+        Number, Data);
 }
 
 void TfmFNArchive::ReadNotifications(TDriver &d, TFNNotificationArchive &Archive, bool All, qint64 First, qint64 Count)

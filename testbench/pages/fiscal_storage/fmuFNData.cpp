@@ -130,8 +130,26 @@ void TfmFNData::RequestFiscalDocumentTLVClick()
     });
 }
 
-// The document's TLV, tag after tag, on one line; the reading ends with "no more data", an empty
-// answer, or -- for a storage that never ends -- after kMaxTlvReads reads or 64 KiB.
+void ReadWholeTlv(const std::function<int(QString *Block)> &Read, QString *Hex)
+{
+    Hex->clear();
+    qsizetype bytes = 0;
+    for (int reads = 0;; ++reads) {
+        if (reads >= kMaxTlvReads || bytes > kMaxTlvBytes)
+            throw EError(FormatArgs(GetRes("Чтение документа остановлено: нет конца данных после %d байт"), {QString::number(bytes)}));
+        QString block;
+        const int rc = Read(&block);
+        if (rc == kNoData)
+            return;
+        Check(rc);
+        if (block.isEmpty())
+            return;
+        bytes += block.size();
+        *Hex += StrToHex(block) + QLatin1Char(' ');
+    }
+}
+
+// The document's TLV, tag after tag, on one line.
 void TfmFNData::ReadFiscalDocumentTLVClick()
 {
     RunOperation([this] {
@@ -139,21 +157,17 @@ void TfmFNData::ReadFiscalDocumentTLVClick()
         TDriver &d = *Driver();
         WriteFields(this, d, {P::DocumentNumber});
         QString text;
-        qsizetype bytes = 0;
-        for (int reads = 0;; ++reads) {
-            if (reads >= kMaxTlvReads || bytes > kMaxTlvBytes) {
-                Memo->setPlainText(text);
-                throw EError(FormatArgs(GetRes("Чтение документа остановлено: нет конца данных после %d байт"), {QString::number(bytes)}));
-            }
-            const int rc = d.FNReadFiscalDocumentTLV();
-            if (rc == kNoData)
-                break;
-            Check(rc);
-            const QString block = d.TLVData();
-            if (block.isEmpty())
-                break;
-            bytes += block.size();
-            text += StrToHex(block) + QLatin1Char(' ');
+        try {
+            ReadWholeTlv(
+                [&d](QString *block) {
+                    const int rc = d.FNReadFiscalDocumentTLV();
+                    *block = d.TLVData();
+                    return rc;
+                },
+                &text);
+        } catch (...) {
+            Memo->setPlainText(text);
+            throw;
         }
         Memo->setPlainText(text);
     });

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct TDocumentRec {
     QString DocFS;
     bool HasOFDTicket = false;
 };
+
+// Reads of a document's TLV one tag at a time stop after this many (a storage that never says
+// "no more data").
+constexpr int kMaxTlvReads = 10000;
 
 class TfmFNData : public TPage {
     Q_OBJECT
@@ -59,10 +64,6 @@ public:
     QLabel *lblDocuments = nullptr;
     QPushButton *btnRefresh = nullptr;
 
-    // Reads of a document's TLV one tag at a time stop after this many (a storage that never
-    // says "no more data").
-    static constexpr int kMaxTlvReads = 10000;
-
 private:
     // The document of the number field as the storage's text, into the text area.
     void ReadTLVDoc();
@@ -80,6 +81,12 @@ private:
     std::atomic<qint64> FProgress{0}; // the number being read, 0 before the first
     QTimer *FProgressTimer = nullptr;
 };
+
+// Reads a document's TLV tag by tag through Read (a driver result and the tag's bytes as 8-bit
+// text) into hexadecimal text, each tag followed by a blank. The reading ends with result 8 or
+// an empty answer; another result ends the action silently (the page check); a reader that never
+// ends stops after kMaxTlvReads reads or 64 KiB with an error, the text read so far kept in *Hex.
+void ReadWholeTlv(const std::function<int(QString *Block)> &Read, QString *Hex);
 
 // The short type name of the "Тип" column ("чек возвр. прихода", "закр. смены №3").
 QString FNDocumentTypeToStr(int DocType, int CheckType, int SessionNumber);

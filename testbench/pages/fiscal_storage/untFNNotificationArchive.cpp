@@ -4,6 +4,8 @@
 #include "common/CodePage.h"
 #include "common/Errors.h"
 #include "common/LangUtils.h"
+#include "common/ReportLines.h"
+#include "testbench/shell/untPages.h"
 
 #include <QSaveFile>
 
@@ -112,4 +114,26 @@ void TFNNotificationArchive::SaveToFile(const QString &FileName) const
     std::unique_ptr<TNotificationFileSink> sink = g_factory ? g_factory() : std::make_unique<TSaveFileSink>();
     if (!sink->Open(FileName) || !sink->Write(bytes) || !sink->Commit())
         throw EFileError(QStringLiteral("%1: %2").arg(FileName, sink->ErrorString()));
+}
+
+bool ReadWholeNotification(const TNotificationBlockReader &Read, int *Number, QByteArray *Data)
+{
+    constexpr int kNoData = 8;
+    Data->clear();
+    *Number = 0;
+    int size = 0;
+    do {
+        const TNotificationBlock block = Read();
+        if (block.Result == kNoData)
+            return false;
+        Check(block.Result);
+        if (Data->isEmpty() && block.Offset != 0)
+            return false; // not read from its start
+        size = block.Size;
+        *Number = block.Number;
+        if (block.Data.isEmpty() || Data->size() + block.Data.size() > size)
+            throw EError(FormatArgs(GetRes("Уведомление %d прочитано с ошибкой"), {QString::number(*Number)}));
+        *Data += block.Data;
+    } while (Data->size() < size);
+    return true;
 }

@@ -75,5 +75,20 @@ private:
     std::vector<TNotification> FNotifications;
 };
 
+// One answer to a read of a notification block.
+struct TNotificationBlock {
+    int Result = 0;
+    int Offset = 0;
+    int Size = 0;
+    int Number = 0;
+    QByteArray Data;
+};
+using TNotificationBlockReader = std::function<TNotificationBlock()>;
+// Reads one whole notification block by block. False at the end of the notifications (result
+// 8) and when the first block does not start at offset 0; another result ends the action
+// silently (the page check). A block that is empty, or that brings more than the notification's
+// size, would never end the loop: it raises an error instead.
+bool ReadWholeNotification(const TNotificationBlockReader &Read, int *Number, QByteArray *Data);
+
 // A value as 1 to 8 little-endian bytes; other sizes raise "to large data".
 QByteArray Int2ValueTLV(qint64 Value, int Size);
