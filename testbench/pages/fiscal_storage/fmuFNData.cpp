@@ -57,31 +57,37 @@ bool HasAmount(int DocType) { return DocType == 3 || DocType == 4 || DocType == 
 
 QString FNDocumentTypeToStr(int DocType, int CheckType, int SessionNumber)
 {
-    QString text;
+    // Receipts and strict forms with their operation, each a phrase of its own.
+    struct TOperationName {
+        int DocType;
+        int CheckType;
+        const char *Text;
+    };
+    static const TOperationName operations[] = {
+        {3, 1, N_("чек прихода")},       {3, 2, N_("чек возвр. прихода")},       {3, 3, N_("чек расхода")},
+        {3, 4, N_("чек возвр. расхода")}, {4, 1, N_("БСО прихода")},              {4, 2, N_("БСО возвр. прихода")},
+        {4, 3, N_("БСО расхода")},        {4, 4, N_("БСО возвр. расхода")},       {31, 1, N_("чек корр. прихода")},
+        {31, 2, N_("чек корр. возвр. прихода")}, {31, 3, N_("чек корр. расхода")}, {31, 4, N_("чек корр. возвр. расхода")},
+        {41, 1, N_("БСО корр. прихода")}, {41, 2, N_("БСО корр. возвр. прихода")}, {41, 3, N_("БСО корр. расхода")},
+        {41, 4, N_("БСО корр. возвр. расхода")},
+    };
+    for (const TOperationName &o : operations)
+        if (o.DocType == DocType && o.CheckType == CheckType)
+            return GetRes(o.Text);
     switch (DocType) {
-    case 1: text = GetRes("регистрация ФН"); break;
-    case 2: text = GetRes("откр. смены") + QStringLiteral(" №") + QString::number(SessionNumber); break;
-    case 3: text = GetRes("чек"); break;
-    case 4: text = GetRes("БСО"); break;
-    case 5: text = GetRes("закр. смены") + QStringLiteral(" №") + QString::number(SessionNumber); break;
-    case 6: text = GetRes("закр. фн"); break;
-    case 7: text = GetRes("подтв. оператора"); break;
-    case 11: text = GetRes("изм. парам. регистрации"); break;
-    case 21: text = GetRes("отч. о тек. сост. расч."); break;
-    case 31: text = GetRes("чек корр."); break;
-    case 41: text = GetRes("БСО корр."); break;
-    default: text = GetRes("неизв."); break;
+    case 1: return GetRes("регистрация ФН");
+    case 2: return FormatArgs(GetRes("откр. смены №%d"), {QString::number(SessionNumber)});
+    case 3: return GetRes("чек");
+    case 4: return GetRes("БСО");
+    case 5: return FormatArgs(GetRes("закр. смены №%d"), {QString::number(SessionNumber)});
+    case 6: return GetRes("закр. фн");
+    case 7: return GetRes("подтв. оператора");
+    case 11: return GetRes("изм. парам. регистрации");
+    case 21: return GetRes("отч. о тек. сост. расч.");
+    case 31: return GetRes("чек корр.");
+    case 41: return GetRes("БСО корр.");
+    default: return GetRes("неизв.");
     }
-    if (HasAmount(DocType)) {
-        switch (CheckType) {
-        case 1: text += GetRes(" прихода"); break;
-        case 2: text += GetRes(" возвр. прихода"); break;
-        case 3: text += GetRes(" расхода"); break;
-        case 4: text += GetRes(" возвр. расхода"); break;
-        default: break;
-        }
-    }
-    return text;
 }
 
 TfmFNData::TfmFNData(QWidget *Parent) : TPage(Parent)
@@ -301,8 +307,8 @@ void TfmFNData::RefreshClick()
 void TfmFNData::ShowReadingState()
 {
     const qint64 number = FProgress;
-    lblDocuments->setText(GetRes("Чтение ") + (number > 0 ? QString::number(number) : QString()) + QLatin1Char('/')
-                          + QString::number(FLastDocumentNumber));
+    lblDocuments->setText(FormatArgs(GetRes("Чтение %s/%d"),
+                                     {number > 0 ? QString::number(number) : QString(), QString::number(FLastDocumentNumber)}));
 }
 
 void TfmFNData::ReadingFinished()
@@ -327,6 +333,7 @@ void TfmFNData::FillList()
         item->setText(4, rec.DocFS);
         item->setData(0, Qt::UserRole, QString::number(rec.DocNumber));
     }
+    lvDocuments->header()->resizeSections(QHeaderView::ResizeToContents);
     if (lvDocuments->topLevelItemCount() > 0)
         lvDocuments->setCurrentItem(lvDocuments->topLevelItem(0));
 }
