@@ -63,26 +63,22 @@ QByteArray ExpectedFile(const QList<QPair<int, QByteArray>> &items, const QStrin
     return out;
 }
 
-// A sink that writes through the real file but fails after Limit bytes.
+// The real file, failing after Limit bytes as a full disk would.
 class TFailingSink : public TNotificationFileSink {
 public:
-    explicit TFailingSink(qsizetype Limit) : FLimit(Limit) {}
-    bool Open(const QString &FileName) override
-    {
-        FFile = std::make_unique<QSaveFile>(FileName);
-        return FFile->open(QIODevice::WriteOnly);
-    }
+    explicit TFailingSink(qsizetype Limit) : FLimit(Limit), FFile(MakeNotificationFileSink()) {}
+    bool Open(const QString &FileName) override { return FFile->Open(FileName); }
     bool Write(const QByteArray &Bytes) override
     {
-        FFile->write(Bytes.left(FLimit));
+        FFile->Write(Bytes.left(FLimit));
         return Bytes.size() <= FLimit;
     }
-    bool Commit() override { return FFile->commit(); }
+    bool Commit() override { return FFile->Commit(); }
     QString ErrorString() const override { return QStringLiteral("disk full"); }
 
 private:
     qsizetype FLimit;
-    std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<TNotificationFileSink> FFile;
 };
 
 class ArchivePage : public PageOnRegister {

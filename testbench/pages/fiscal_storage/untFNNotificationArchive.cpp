@@ -44,6 +44,8 @@ void AppendUInt32(QByteArray *Out, quint32 Value) { *Out += Int2ValueTLV(qint64(
 
 } // namespace
 
+std::unique_ptr<TNotificationFileSink> MakeNotificationFileSink() { return std::make_unique<TSaveFileSink>(); }
+
 TNotificationSinkFactory SetNotificationSinkFactory(TNotificationSinkFactory Factory)
 {
     TNotificationSinkFactory previous = std::move(g_factory);
@@ -111,7 +113,7 @@ void TFNNotificationArchive::SaveToFile(const QString &FileName) const
     if (FNotifications.empty())
         throw EError(GetRes("Нет ни одного уведомления"));
     const QByteArray bytes = FileBytes();
-    std::unique_ptr<TNotificationFileSink> sink = g_factory ? g_factory() : std::make_unique<TSaveFileSink>();
+    std::unique_ptr<TNotificationFileSink> sink = g_factory ? g_factory() : MakeNotificationFileSink();
     if (!sink->Open(FileName) || !sink->Write(bytes) || !sink->Commit())
         throw EFileError(QStringLiteral("%1: %2").arg(FileName, sink->ErrorString()));
 }

@@ -42,6 +42,8 @@ public:
     virtual bool Commit() = 0;
     virtual QString ErrorString() const = 0;
 };
+// The real file: written into a temporary file beside the target and renamed over it on Commit.
+std::unique_ptr<TNotificationFileSink> MakeNotificationFileSink();
 using TNotificationSinkFactory = std::function<std::unique_ptr<TNotificationFileSink>()>;
 // Returns the factory installed before; an empty one restores the real file.
 TNotificationSinkFactory SetNotificationSinkFactory(TNotificationSinkFactory Factory);
