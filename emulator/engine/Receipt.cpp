@@ -368,7 +368,7 @@ int open(Context &c, Type type)
         return kResultShiftOver24h;
     }
     const qint64 tapeStart = printed::startOf(c.store);
-    if (int rc = fn::beginDocument(c.store, fn::kOpenReceipt))
+    if (int rc = beginReceiptDocument(c.store))
         return rc;
     const QDateTime now = nowToTheSecond(c.store);
     forgetReceipt(c.store);

@@ -13,9 +13,13 @@ struct Profile;
 
 namespace receipt {
 
+// Opens the receipt's document in the fiscal storage (fiscal mode and shift open).
+int beginReceiptDocument(Store &store);
+
 // Archives the closed receipt (its fiscal storage document is open): positions, payments,
-// taxes, tax system and cashier go into the document. Fills closed->receiptNumber,
-// documentNumber and fiscalSign. Returns 0 or the storage's result code.
+// taxes, tax system and cashier go into the document, and the storage prints its fiscal
+// trailer under the receipt. Fills closed->sessionNumber, receiptNumber, documentNumber,
+// fiscalSign and moment. Returns 0 or the storage's result code.
 int archiveReceipt(Store &store, const Profile &profile, Closed *closed);
 
 // Archives the shift's closing report and closes the shift. Returns 0 or the storage's code.

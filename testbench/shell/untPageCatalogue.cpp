@@ -9,6 +9,10 @@
 #include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/receipts/fmuReceipt.h"
+#include "testbench/pages/receipts/fmuTestMultiReceipt.h"
+#include "testbench/pages/receipts/fmuTestReceipt.h"
+#include "testbench/pages/reports/fmuReports.h"
 #include "testbench/pages/status/fmuConnection.h"
 #include "testbench/pages/status/fmuConnectionTest.h"
 #include "testbench/pages/status/fmuDeviceStatus.h"
@@ -28,8 +32,8 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("ФН сервис"), true, {MakePage<TfmFN>, MakePage<TfmFNFiscalization>, MakePage<TfmFNData>, MakePage<TfmFNOFD>,
                                   MakePage<TfmFNArchive>, MakePage<TfmRNM>}},
         {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
-        {N_("Чеки (ФФД 1.0)"), true, {}},
-        {N_("Отчеты"), true, {}},
+        {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
+        {N_("Отчеты"), true, {MakePage<TfmReports>}},
         {N_("Печать текста"), true, {}},
         {N_("Печать графики"), true, {}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>}},

@@ -91,7 +91,7 @@ QByteArray TFNNotificationArchive::GetData(const TNotification &Item)
 
 QByteArray TFNNotificationArchive::FileBytes() const
 {
-    QByteArray out = Padded(StringToCp866(QStringLiteral("Отчет о реализации маркированного товара")), kTitleSize);
+    QByteArray out = Padded(StringToCp866(QStringLiteral(FIXED_("Отчет о реализации маркированного товара"))), kTitleSize);
     out += Padded(StringToCp866(FProgName), kProgNameSize);
     out += Padded(StringToCp1251(FRNM), kRNMSize);
     out += Padded(StringToCp1251(FFNSerial), kFNSerialSize);
