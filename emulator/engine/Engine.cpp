@@ -4,6 +4,7 @@
 #include "driver/protocol/Message.h"
 #include "emulator/engine/Call.h"
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StateInit.h"
 #include "emulator/store/Store.h"
@@ -78,8 +79,10 @@ Engine::~Engine() { m_ofd->stop(); }
 
 void Engine::initialiseState(Store &store)
 {
-    if (store.has(QStringLiteral("model")))
+    if (store.has(QStringLiteral("model"))) {
+        fillIdentityCells(store, m_profile);
         return;
+    }
     store.setValue(QStringLiteral("model"), m_profile.name);
     initialiseRegisterState(store, m_profile);
 }

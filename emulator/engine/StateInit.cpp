@@ -1,6 +1,7 @@
 #include "emulator/engine/StateInit.h"
 
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/Receipt.h"
 #include "emulator/engine/Registers.h"
@@ -31,6 +32,7 @@ void initialiseRegisterState(Store &store, const Profile &profile)
     store.setValue(key::ecrAdvancedMode, 0);
     store.setValue(key::ecrFlags, defaultEcrFlags());
     fn::initialise(store, profile);
+    writeIdentityCells(store, profile);
 }
 
 } // namespace emu

@@ -22,6 +22,7 @@ Handler handlerFor(zelmar::MethodId id)
             rawFrameHandlers(),
             // After the fiscal storage's table: builds a report in one command when none was begun.
             wizardHandlers(),
+            wizardRegistrationHandlers(),
             receiptHandlers(),
             // After the fiscal storage's table: the Z report prints the shift's totals first.
             reportHandlers(),

@@ -16,6 +16,7 @@ HandlerTable textPrintHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
 HandlerTable wizardHandlers();
+HandlerTable wizardRegistrationHandlers();
 HandlerTable receiptHandlers();
 HandlerTable reportHandlers();
 } // namespace emu

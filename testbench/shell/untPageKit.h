@@ -34,6 +34,12 @@
 //
 //     void TfmExample::ShowDocument(TReportLines &r, TDriver &d) { r.AddLine(GetRes("Тип"), QString::number(d.DocumentType())); }
 //
+// The tables name members of the page class, so its widget members and Show functions are
+// public; the page's unit includes the Qt headers of the widgets it lays out. Layouts nest Row,
+// Column, Group (a group box), Note (a line of text) and Stretch; a {part, stretch} pair gives a
+// part its share of the room. A page that runs a worker uses TPageWorker (untPageWorker.h); the
+// file and question dialogs that tests replace are in untPageDialogs.h.
+//
 // A button with Calls runs in the operation frame: the buttons go off and the report area is
 // cleared (unless KeepsOutput), the fields of Writes are written in their order, the method is
 // called, the fields of Reads are filled, Shows adds the output, the buttons come back. A handler

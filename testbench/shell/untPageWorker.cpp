@@ -39,8 +39,10 @@ void TPageWorker::Halt()
 
 void TPageWorker::Stop()
 {
-    if (FThread)
-        FThread->Terminate();
+    if (!FThread)
+        return;
+    FThread->Terminate();
+    HoldDisabled(FStopButton, true);
 }
 
 void TPageWorker::SetDisplay(int IntervalMs, TCompleted Display)

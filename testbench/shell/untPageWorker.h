@@ -3,7 +3,8 @@
 //
 // While the worker runs, its start button and the controls named at creation stay disabled,
 // whatever one-shot operation of the page ends meanwhile (an operation's end enables every
-// other button of the page); the stop button is enabled only while it runs. Starting again,
+// other button of the page); the stop button is enabled only while it runs and until it is
+// pressed. Buttons among the locked controls stay off in the same way. Starting again,
 // stopping and destroying always raise the running worker's stop flag before waiting for it,
 // so a wait lasts no longer than the worker's current step. The completion runs on the page's
 // thread once the work has returned, and never after the worker was replaced or destroyed.
@@ -44,7 +45,8 @@ public:
     // completion is dropped). Completed runs on the page's thread after Work has returned, then
     // the buttons and controls come back.
     void Start(TWork Work, TCompleted Completed = {});
-    // Raises the stop flag; returns at once.
+    // Raises the stop flag and turns the stop button off until the worker has ended; returns at
+    // once.
     void Stop();
     // Raises the stop flag of a running worker and waits for it; its completion is dropped and
     // the buttons and controls are back as when idle.

@@ -181,7 +181,10 @@ TEST_F(MainWindowFaults, TheFiscalStorageReportIsReadableWithoutScrollingAtTheDe
 
 TEST_F(MainWindowFaults, EnglishTextsOfTheMovedPagesReadAsWholePhrases)
 {
-    BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("EN"));
+    struct TEnglish {
+        TEnglish() { BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("EN")); }
+        ~TEnglish() { BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("RU")); }
+    } english;
     {
         TfmConnectionTest page;
         const QList<QGroupBox *> groups = page.findChildren<QGroupBox *>();
@@ -199,5 +202,4 @@ TEST_F(MainWindowFaults, EnglishTextsOfTheMovedPagesReadAsWholePhrases)
         EXPECT_NE(GetRes("Флаги кассовой техники"), QStringLiteral("Флаги кассовой техники"));
         EXPECT_EQ(report.filter(QLatin1Char(' ') + GetRes("Флаги кассовой техники")).size(), 1) << report.join(u'\n').toStdString();
     }
-    BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("RU"));
 }

@@ -107,8 +107,10 @@ TEST(PageWorker, TheStartButtonStaysOffWhileTheWorkerRunsWhateverEndsMeanwhile)
     EXPECT_TRUE(page.btnOther->isEnabled());
     EXPECT_FALSE(page.chkLocked->isEnabled());
 
-    page.btnStop->click();
     page.Worker->Stop();
+    EXPECT_FALSE(page.btnStop->isEnabled()) << "asked once, the stop button waits for the end";
+    page.RunOperation([] {});
+    EXPECT_FALSE(page.btnStop->isEnabled());
     ASSERT_TRUE(WaitUntil([&] { return !page.Worker->Running(); }));
     EXPECT_EQ(page.Ends[0], TEnd::ByStopFlag);
     EXPECT_EQ(page.Completions[0], 1);

@@ -112,15 +112,24 @@ TEST_F(MainWindow, PagesSitInTheirSlots)
     ASSERT_EQ(pages.Count(), 31);
     const std::pair<int, const char *> built[] = {
         {0, ConnectDevice}, {1, SearchDevice}, {2, SelectWorkType}, {3, SelectClientType},
-        {17, FinalMessage}, {18, SelectPortType}, {19, TCPParams}, {28, CalculationStateReport},
+        {4, EnterSerial}, {5, OFDParams}, {6, UserParams}, {7, WorkMode}, {8, INN}, {9, FiscalizationBefore},
+        {10, FiscalizationInfo}, {17, FinalMessage}, {18, SelectPortType}, {19, TCPParams}, {21, BeforeCloseFN},
+        {22, FFD}, {23, CloseFN}, {24, KKTParamsX5}, {25, OpenRegParamsX5}, {26, CheckStatusBeforeCloseFN},
+        {27, RegParamsX5}, {28, CalculationStateReport}, {29, CheckStatusBeforeRegistration},
+        {30, CheckStatusBeforeReRegistration},
     };
     for (const auto &[index, name] : built) {
         ASSERT_NE(pages.Items(index), nullptr) << index;
         EXPECT_EQ(pages.Items(index)->ClassName(), QString::fromLatin1(name));
         EXPECT_EQ(pages.Items(index)->GetIndex(), index);
     }
-    EXPECT_EQ(pages.Items(4), nullptr);
-    EXPECT_EQ(pages.PageIndexByClass(QString::fromLatin1(EnterSerial)), -1);
+    // The network pages are not built into the program yet.
+    EXPECT_EQ(pages.Items(12), nullptr);
+    EXPECT_EQ(pages.PageIndexByClass(QString::fromLatin1(EthernetParams)), -1);
+    // The three status checks share their caption; a search by their base finds the first.
+    for (int index : {26, 29, 30})
+        EXPECT_EQ(pages.Items(index)->Caption(), QStringLiteral("Проверка состояния"));
+    EXPECT_EQ(pages.PageIndexByClass(QStringLiteral("TfmCheckStatus")), 26);
     EXPECT_EQ(pages.Items(3)->Caption(), QStringLiteral("Выберите тип работы"));
     EXPECT_EQ(pages.Items(28)->Caption(), QStringLiteral("Отчет о текущем состоянии расчетов"));
 }
@@ -290,9 +299,7 @@ TEST_F(MainWindow, EachWorkTypeChoosesItsPath)
             EXPECT_EQ(Controller().RegParams.FirstTime, c.FirstTime);
             EXPECT_EQ(Controller().RegParams.NewFN, c.NewFN);
         }
-        // A page that is not built into the program leads to the start.
-        const int expected = c.Item == 3 ? 28 : 0;
-        EXPECT_EQ(PageIndex(), expected);
+        EXPECT_EQ(PageIndex(), Window->Pages().PageIndexByClass(QString::fromLatin1(c.Next)));
         Window.reset();
         QFile::remove(FProgramDir.filePath(QStringLiteral("X5.ini")));
     }

@@ -5,7 +5,17 @@
 #include "wizard/frame/fmuConnectDevice.h"
 #include "wizard/frame/fmuFinalMessage.h"
 #include "wizard/frame/fmuSelectWorkType.h"
+#include "wizard/registration/fmuCheckStatus.h"
+#include "wizard/registration/fmuCloseFN.h"
+#include "wizard/registration/fmuFFD.h"
+#include "wizard/registration/fmuFiscalization.h"
+#include "wizard/registration/fmuINN.h"
+#include "wizard/registration/fmuOFDParams.h"
 #include "wizard/registration/fmuSelectClientType.h"
+#include "wizard/registration/fmuSerial.h"
+#include "wizard/registration/fmuUserParams.h"
+#include "wizard/registration/fmuWorkMode.h"
+#include "wizard/registration/fmuX5Params.h"
 #include "wizard/search/fmuSearchDevice.h"
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
@@ -30,13 +40,13 @@ const std::vector<TPageSlot> &WizardPageSlots()
         {SearchDevice, "Поиск устройств", &MakePage<TfmSearchDevice>},
         {SelectWorkType, "Выберите тип работы", &MakePage<TfmSelectWorkType>},
         {SelectClientType, "Выберите тип работы", &MakePage<TfmSelectClientType>},
-        {EnterSerial, "Введите заводской номер", nullptr},
-        {OFDParams, "Настройки ОФД", nullptr},
-        {UserParams, "Настройки места установки ККТ", nullptr},
-        {WorkMode, "Тип налогообложения и режим работы ККТ", nullptr},
-        {INN, "Введите ИНН и РНМ ККТ", nullptr},
-        {FiscalizationBefore, "Регистрация ККТ", nullptr},
-        {FiscalizationInfo, "Печать чека о фискализации", nullptr},
+        {EnterSerial, "Введите заводской номер", &MakePage<TfmEnterSerial>},
+        {OFDParams, "Настройки ОФД", &MakePage<TfmOFDParams>},
+        {UserParams, "Настройки места установки ККТ", &MakePage<TfmUserParams>},
+        {WorkMode, "Тип налогообложения и режим работы ККТ", &MakePage<TfmWorkMode>},
+        {INN, "Введите ИНН и РНМ ККТ", &MakePage<TfmINN>},
+        {FiscalizationBefore, "Регистрация ККТ", &MakePage<TfmFiscalizationBefore>},
+        {FiscalizationInfo, "Печать чека о фискализации", &MakePage<TfmFiscalizationInfo>},
         {SelectNetType, "Выберите тип подключения к ОФД", nullptr},
         {EthernetParams, "Параметры Ethernet", nullptr},
         {RNDISParams, "Настройки подключения RNDIS", nullptr},
@@ -47,16 +57,16 @@ const std::vector<TPageSlot> &WizardPageSlots()
         {SelectPortType, "Выберите тип подключения к ККТ", &MakePage<TfmSelectPortType>},
         {TCPParams, "Параметры подключения по TCP", &MakePage<TfmTCPParams>},
         {CheckEthernet, "Проверка связи по Ethernet", nullptr},
-        {BeforeCloseFN, "Закрытие архива ФН", nullptr},
-        {FFD, "Версия ФФД", nullptr},
-        {CloseFN, "Закрытие архива ФН", nullptr},
-        {KKTParamsX5, "Сохранить параметры ФР (X5)", nullptr},
-        {OpenRegParamsX5, "Открыть файл с парметрами (X5)", nullptr},
-        {CheckStatusBeforeCloseFN, "Проверка состояния", nullptr},
-        {RegParamsX5, "Параметры регистрации (X5)", nullptr},
+        {BeforeCloseFN, "Закрытие архива ФН", &MakePage<TfmBeforeCloseFN>},
+        {FFD, "Версия ФФД", &MakePage<TfmFFD>},
+        {CloseFN, "Закрытие архива ФН", &MakePage<TfmCloseFN>},
+        {KKTParamsX5, "Сохранить параметры ФР (X5)", &MakePage<TfmKKTParamsX5>},
+        {OpenRegParamsX5, "Открыть файл с парметрами (X5)", &MakePage<TfmOpenRegParamsX5>},
+        {CheckStatusBeforeCloseFN, "Проверка состояния", &MakePage<TFmCheckStatusBeforeCloseFN>},
+        {RegParamsX5, "Параметры регистрации (X5)", &MakePage<TfmRegParamsX5>},
         {CalculationStateReport, "Отчет о текущем состоянии расчетов", &MakePage<TfmCalculationStateReport>},
-        {CheckStatusBeforeRegistration, "Проверка состояния", nullptr},
-        {CheckStatusBeforeReRegistration, "Проверка состояния", nullptr},
+        {CheckStatusBeforeRegistration, "Проверка состояния", &MakePage<TFmCheckStatusBeforeRegistration>},
+        {CheckStatusBeforeReRegistration, "Проверка состояния", &MakePage<TFmCheckStatusBeforeReRegistration>},
     };
     return kSlots;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// Small pieces the registration pages share.
+
+#include "common/Errors.h"
+
+#include <QString>
+
+class TZelmar;
+
+namespace wizard {
+
+// Ends the page's access to the register when the step ends, also when it fails.
+class TDisconnectOnExit {
+public:
+    explicit TDisconnectOnExit(TZelmar &Driver) : FDriver(Driver) {}
+    ~TDisconnectOnExit();
+    TDisconnectOnExit(const TDisconnectOnExit &) = delete;
+    TDisconnectOnExit &operator=(const TDisconnectOnExit &) = delete;
+
+private:
+    TZelmar &FDriver;
+};
+
+// "Введите значение "<Name>"!"
+EError EmptyValueError(const QString &Name);
+// Raises EmptyValueError when Text is empty.
+void CheckNotEmpty(const QString &Text, const QString &Name);
+// An e-mail address has an at sign that is neither its first nor its last character.
+bool IsValidEmail(const QString &Text);
+
+} // namespace wizard
