@@ -10,10 +10,10 @@ QString CodeToText(std::span<const TCodeText> Table, qint64 Code, const char *Ot
             text = row.Text;
             break;
         }
-    return Kind == TTextKind::Translated ? GetRes(text) : QString::fromUtf8(text);
+    return Kind == TTextKind::Translated ? DriverRes(text) : QString::fromUtf8(text);
 }
 
-QString BitLabel(const TBitText &Row) { return GetRes(Row.Text); }
+QString BitLabel(const TBitText &Row) { return DriverRes(Row.Text); }
 
 bool BitIsSet(quint32 Mask, const TBitText &Row)
 {

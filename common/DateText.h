@@ -1,14 +1,15 @@
 #pragma once
 // Dates and times of the driver (TDateTime: days since 1899-12-30, the fraction the time of day)
-// as the user's locale writes them.
+// as the programs print them, the same in every language and locale: "dd.mm.yyyy" and
+// "hh:nn:ss" (24-hour clock).
 
 #include <QDateTime>
 #include <QString>
 
 QDateTime TDateTimeToDateTime(double Value);
-// The short date format of the user's locale.
+// "dd.mm.yyyy".
 QString DateToStr(double Value);
-// The long time format of the user's locale.
+// "hh:nn:ss".
 QString TimeToStr(double Value);
-// The short date and the long time, separated by a blank; the date alone at midnight.
+// "dd.mm.yyyy hh:nn:ss"; the date alone at midnight.
 QString DateTimeToStr(double Value);

@@ -151,16 +151,16 @@ QString GetUpdateKeysResult(int ResultCode, int Status)
 {
     QString text;
     switch (ResultCode) {
-    case 0: text = GetRes(N_("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ")).replace(QLatin1String("%d"), QString::number(GetKeysCount(Status))); break;
-    case 254: text = GetRes(N_("Обновление не требуется")); break;
-    case 255: text = GetRes(N_("НЕТ СВЯЗИ")); break;
+    case 0: text = DriverRes(N_("ОБНОВЛЕНО КЛЮЧЕЙ: %d, ОШИБОК НЕТ")).replace(QLatin1String("%d"), QString::number(GetKeysCount(Status))); break;
+    case 254: text = DriverRes(N_("Обновление не требуется")); break;
+    case 255: text = DriverRes(N_("НЕТ СВЯЗИ")); break;
     default: text = GetFNErrorDescription(ResultCode); break;
     }
     const quint32 flags = static_cast<quint32>(Status);
     if (flags & 2u)
-        text += QStringLiteral("\n") + GetRes(N_("Обновление ключей проверки не выполнено. Обратитесь в службу технической поддержки"));
+        text += QStringLiteral("\n") + DriverRes(N_("Обновление ключей проверки не выполнено. Обратитесь в службу технической поддержки"));
     else if (flags & 1u)
-        text += QStringLiteral("\n") + GetRes(N_("Обновление ключей проверки не выполнено."));
+        text += QStringLiteral("\n") + DriverRes(N_("Обновление ключей проверки не выполнено."));
     return text;
 }
 

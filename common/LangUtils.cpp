@@ -2,16 +2,70 @@
 
 #include "common/DriverTypes.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+#include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <libintl.h>
+#include <mutex>
+
+#ifndef TARVEL_INSTALL_LOCALEDIR
+#define TARVEL_INSTALL_LOCALEDIR ""
+#endif
 
 namespace {
-constexpr const char *kDomain = "Tarvelbench";
 QMutex g_langMutex;
 QString g_language;
+// Set once a language has been applied to the message lookup (by the program or by the driver).
+std::atomic<bool> g_languageApplied{false};
+std::once_flag g_driverDomainOnce;
+
+// Selects the language of every catalogue of the process.
+void ApplyLanguage(const QString &language)
+{
+    // glibc honours LANGUAGE only when the message locale is not plain "C".
+    const char *messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (!messages || std::string(messages) == "C" || std::string(messages) == "POSIX")
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    // The built-in texts are Russian; only English needs the catalogue.
+    setenv("LANGUAGE", language == QLatin1String("EN") ? "en" : "ru", 1);
+    g_languageApplied = true;
+}
+
+void BindDomain(const char *domain, const QString &dir)
+{
+    bindtextdomain(domain, QFile::encodeName(dir).constData());
+    bind_textdomain_codeset(domain, "UTF-8");
+}
+
+bool HoldsCatalogue(const QString &dir, const char *domain)
+{
+    const QString file = QStringLiteral("/LC_MESSAGES/%1.mo").arg(QString::fromLatin1(domain));
+    const QStringList languages = QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &lang : languages)
+        if (QFileInfo::exists(dir + QLatin1Char('/') + lang + file))
+            return true;
+    return false;
+}
+
+QString ProgramDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+QString Translate(const char *domain, const char *text)
+{
+    if (!text || !*text)
+        return QString();
+    return QString::fromUtf8(dgettext(domain, text));
+}
 } // namespace
 
 QString GetLanguageParamsFileName() { return GetUserBrannockPath() + QStringLiteral("/locale.ini"); }
@@ -42,20 +96,35 @@ void ResetLanguageCache()
 
 void BindTranslation(const QString &localeDir, const QString &language)
 {
-    // glibc honours LANGUAGE only when the message locale is not plain "C".
-    const char *messages = std::setlocale(LC_MESSAGES, nullptr);
-    if (!messages || std::string(messages) == "C" || std::string(messages) == "POSIX")
-        std::setlocale(LC_MESSAGES, "C.UTF-8");
-    // The built-in texts are Russian; only English needs the catalogue.
-    setenv("LANGUAGE", language == QLatin1String("EN") ? "en" : "ru", 1);
-    bindtextdomain(kDomain, localeDir.toLocal8Bit().constData());
-    bind_textdomain_codeset(kDomain, "UTF-8");
-    textdomain(kDomain);
+    ApplyLanguage(language);
+    BindDomain(kBenchDomain, HoldsCatalogue(localeDir, kBenchDomain) ? localeDir : CatalogueDir(kBenchDomain));
+    // Also makes glibc forget the translations it has looked up in the previous language.
+    textdomain(kBenchDomain);
 }
 
-QString GetRes(const char *text)
+QString GetRes(const char *text) { return Translate(kBenchDomain, text); }
+
+QString DriverRes(const char *text)
 {
-    if (!text || !*text)
-        return QString();
-    return QString::fromUtf8(dgettext(kDomain, text));
+    std::call_once(g_driverDomainOnce, [] {
+        BindDomain(kDriverDomain, CatalogueDir(kDriverDomain));
+        if (!g_languageApplied)
+            ApplyLanguage(GetLanguage());
+    });
+    return Translate(kDriverDomain, text);
 }
+
+QString FindCatalogueDir(const QString &programDir, const char *Domain)
+{
+    const QStringList candidates = {
+        programDir + QStringLiteral("/locale"),
+        QDir::cleanPath(programDir + QStringLiteral("/../share/locale")),
+        QString::fromUtf8(TARVEL_INSTALL_LOCALEDIR),
+    };
+    for (const QString &dir : candidates)
+        if (!dir.isEmpty() && HoldsCatalogue(dir, Domain))
+            return dir;
+    return candidates.front();
+}
+
+QString CatalogueDir(const char *Domain) { return FindCatalogueDir(ProgramDir(), Domain); }

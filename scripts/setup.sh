@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext
   xvfb xauth imagemagick fonts-dejavu-core
+  desktop-file-utils dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -27,4 +28,4 @@ fi
 
 export CCACHE_BASEDIR="$here"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
-cmake --build "$build" -j"$(nproc)"
+[[ -n "${SETUP_CONFIGURE_ONLY:-}" ]] || cmake --build "$build" -j"$(nproc)"

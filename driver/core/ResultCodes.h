@@ -38,7 +38,8 @@ enum RegisterResult : int {
     kRegNoSuchTableOrField = 93,
 };
 
-// The driver's own text for a result code (Russian; shown in the result panel and messages).
+// The driver's own text for a result code in the current language (shown in the result panel
+// and in messages).
 QString resultCodeText(int code);
 
 } // namespace zelmar

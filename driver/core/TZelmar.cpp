@@ -1,5 +1,6 @@
 #include "driver/core/TZelmar.h"
 
+#include "driver/core/ModeTexts.h"
 #include "driver/core/ResultCodes.h"
 #include "driver/local/LocalMethods.h"
 #include "driver/protocol/Frame.h"
@@ -196,5 +197,7 @@ int TZelmar::callDevice(const MethodInfo &info)
         return setResult(kProtocolError);
     for (size_t i = 0; i < outputs.size(); ++i)
         setValue(info.outputs[i], outputs[i]);
+    if (!outputs.empty())
+        describeOutputs(*this, info);
     return setResult(result);
 }

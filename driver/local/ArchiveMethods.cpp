@@ -23,6 +23,7 @@
 #include "common/CodePage.h"
 #include "common/FiscalTagDictionary.h"
 #include "common/FiscalTlv.h"
+#include "common/LangUtils.h"
 #include "driver/core/ResultCodes.h"
 #include "driver/core/TZelmar.h"
 #include "driver/local/LocalMethods.h"
@@ -110,7 +111,7 @@ QString tagText(const QList<ArchiveDocument> &docs, int tag)
 
 QByteArray dataFile(const QList<ArchiveDocument> &docs)
 {
-    QByteArray out = field(StringToCp866(QString::fromUtf8("Архив ФН")), 32);
+    QByteArray out = field(StringToCp866(QString::fromUtf8(FIXED_("Архив ФН"))), 32);
     out += field(tagText(docs, 1041).toLatin1(), 16);
     out += field(tagText(docs, 1037).toLatin1(), 20);
     out += field(tagText(docs, 1018).toLatin1(), 12);
@@ -131,12 +132,13 @@ QByteArray dataFile(const QList<ArchiveDocument> &docs)
 QByteArray textFile(const QList<ArchiveDocument> &docs)
 {
     QStringList lines;
-    lines << QStringLiteral("Архив ФН %1").arg(tagText(docs, 1041))
-          << QStringLiteral("РН ККТ %1, ИНН %2").arg(tagText(docs, 1037), tagText(docs, 1018))
-          << QStringLiteral("Документов: %1").arg(docs.size()) << QString();
+    // The export file's own layout: the same in every language.
+    lines << QStringLiteral(FIXED_("Архив ФН %1")).arg(tagText(docs, 1041))
+          << QStringLiteral(FIXED_("РН ККТ %1, ИНН %2")).arg(tagText(docs, 1037), tagText(docs, 1018))
+          << QStringLiteral(FIXED_("Документов: %1")).arg(docs.size()) << QString();
     for (const ArchiveDocument &doc : docs) {
         const FiscalTagInfo *kind = FindFiscalTag(doc.type);
-        lines << QStringLiteral("ФД %1: %2").arg(doc.number).arg(kind ? QString::fromUtf8(kind->name) : QString::number(doc.type));
+        lines << QStringLiteral(FIXED_("ФД %1: %2")).arg(doc.number).arg(kind ? QString::fromUtf8(kind->name) : QString::number(doc.type));
         for (const QString &line : FiscalTlvLines(doc.nodes, true))
             lines << QStringLiteral("  ") + line;
         lines << QString();

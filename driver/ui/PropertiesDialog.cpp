@@ -70,7 +70,7 @@ QString deviceLine(const LogicalDevice &d, bool active)
 PropertiesDialog::PropertiesDialog(TZelmar &driver, QWidget *parent) : QDialog(parent), m_driver(driver)
 {
     setObjectName(QStringLiteral("ZelmarPropertiesDialog"));
-    setWindowTitle(GetRes("Свойства драйвера"));
+    setWindowTitle(DriverRes("Свойства драйвера"));
     createControls();
     loadFromDriver();
     fillLogicalDevices();
@@ -81,13 +81,13 @@ void PropertiesDialog::createControls()
 {
     auto *layout = new QVBoxLayout(this);
 
-    auto *connection = new QGroupBox(GetRes("Подключение"), this);
+    auto *connection = new QGroupBox(DriverRes("Подключение"), this);
     auto *form = new QFormLayout(connection);
     cbConnectionType = new QComboBox(connection);
     cbConnectionType->setObjectName(QStringLiteral("cbConnectionType"));
     for (const ConnectionTypeItem &item : kConnectionTypes)
-        cbConnectionType->addItem(GetRes(item.text), item.type);
-    form->addRow(GetRes("Тип подключения:"), cbConnectionType);
+        cbConnectionType->addItem(DriverRes(item.text), item.type);
+    form->addRow(DriverRes("Тип подключения:"), cbConnectionType);
 
     cbComNumber = new QComboBox(connection);
     cbComNumber->setObjectName(QStringLiteral("cbComNumber"));
@@ -98,35 +98,35 @@ void PropertiesDialog::createControls()
     auto *portLine = new QHBoxLayout;
     portLine->addWidget(cbComNumber);
     portLine->addWidget(lblPortPath, 1);
-    form->addRow(GetRes("Порт:"), portLine);
+    form->addRow(DriverRes("Порт:"), portLine);
 
     cbBaudRate = new QComboBox(connection);
     cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
     for (int i = 0; i < kBaudRateCount; ++i)
         cbBaudRate->addItem(QString::number(IntToBaudRate(i)), i);
-    form->addRow(GetRes("Скорость:"), cbBaudRate);
+    form->addRow(DriverRes("Скорость:"), cbBaudRate);
 
     edtIPAddress = new QLineEdit(connection);
     edtIPAddress->setObjectName(QStringLiteral("edtIPAddress"));
-    form->addRow(GetRes("IP адрес:"), edtIPAddress);
+    form->addRow(DriverRes("IP адрес:"), edtIPAddress);
     edtComputerName = new QLineEdit(connection);
     edtComputerName->setObjectName(QStringLiteral("edtComputerName"));
-    form->addRow(GetRes("Имя компьютера:"), edtComputerName);
-    chkUseIPAddress = new QCheckBox(GetRes("Использовать IP адрес"), connection);
+    form->addRow(DriverRes("Имя компьютера:"), edtComputerName);
+    chkUseIPAddress = new QCheckBox(DriverRes("Использовать IP адрес"), connection);
     chkUseIPAddress->setObjectName(QStringLiteral("chkUseIPAddress"));
     form->addRow(QString(), chkUseIPAddress);
     seTCPPort = spin(1, 65535, "seTCPPort", connection);
-    form->addRow(GetRes("TCP порт:"), seTCPPort);
+    form->addRow(DriverRes("TCP порт:"), seTCPPort);
     seTimeout = spin(1, kMaxTimeoutMs, "seTimeout", connection);
-    form->addRow(GetRes("Таймаут, мс:"), seTimeout);
+    form->addRow(DriverRes("Таймаут, мс:"), seTimeout);
     seTCPConnectionTimeout = spin(1, kMaxTimeoutMs, "seTCPConnectionTimeout", connection);
-    form->addRow(GetRes("Таймаут подключения, мс:"), seTCPConnectionTimeout);
+    form->addRow(DriverRes("Таймаут подключения, мс:"), seTCPConnectionTimeout);
     edtPassword = new QLineEdit(connection);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
-    form->addRow(GetRes("Пароль:"), edtPassword);
+    form->addRow(DriverRes("Пароль:"), edtPassword);
     layout->addWidget(connection);
 
-    auto *devices = new QGroupBox(GetRes("Логические устройства"), this);
+    auto *devices = new QGroupBox(DriverRes("Логические устройства"), this);
     auto *ldLayout = new QVBoxLayout(devices);
     lstLogicalDevices = new QListWidget(devices);
     lstLogicalDevices->setObjectName(QStringLiteral("lstLogicalDevices"));
@@ -134,12 +134,12 @@ void PropertiesDialog::createControls()
     auto *ldLine = new QHBoxLayout;
     edtLDName = new QLineEdit(devices);
     edtLDName->setObjectName(QStringLiteral("edtLDName"));
-    edtLDName->setPlaceholderText(GetRes("Имя"));
-    btnAddLD = new QPushButton(GetRes("Добавить"), devices);
+    edtLDName->setPlaceholderText(DriverRes("Имя"));
+    btnAddLD = new QPushButton(DriverRes("Добавить"), devices);
     btnAddLD->setObjectName(QStringLiteral("btnAddLD"));
-    btnDeleteLD = new QPushButton(GetRes("Удалить"), devices);
+    btnDeleteLD = new QPushButton(DriverRes("Удалить"), devices);
     btnDeleteLD->setObjectName(QStringLiteral("btnDeleteLD"));
-    btnActivateLD = new QPushButton(GetRes("Сделать активным"), devices);
+    btnActivateLD = new QPushButton(DriverRes("Сделать активным"), devices);
     btnActivateLD->setObjectName(QStringLiteral("btnActivateLD"));
     ldLine->addWidget(edtLDName, 1);
     ldLine->addWidget(btnAddLD);
@@ -149,9 +149,9 @@ void PropertiesDialog::createControls()
     layout->addWidget(devices);
 
     auto *checkLine = new QHBoxLayout;
-    btnCheck = new QPushButton(GetRes("Проверка связи"), this);
+    btnCheck = new QPushButton(DriverRes("Проверка связи"), this);
     btnCheck->setObjectName(QStringLiteral("btnCheck"));
-    btnSearch = new QPushButton(GetRes("Поиск"), this);
+    btnSearch = new QPushButton(DriverRes("Поиск"), this);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     checkLine->addWidget(btnCheck);
     checkLine->addWidget(btnSearch);
@@ -188,7 +188,7 @@ void PropertiesDialog::loadFromDriver()
     int typeIndex = cbConnectionType->findData(type);
     if (typeIndex < 0) {
         // A type the dialog does not offer stays selected until the user picks another.
-        cbConnectionType->addItem(GetRes("Тип подключения %1").arg(type), type);
+        cbConnectionType->addItem(DriverRes("Тип подключения %1").arg(type), type);
         typeIndex = cbConnectionType->count() - 1;
     }
     cbConnectionType->setCurrentIndex(typeIndex);
@@ -218,7 +218,7 @@ void PropertiesDialog::updateControls()
     seTCPPort->setEnabled(tcp);
     seTCPConnectionTimeout->setEnabled(tcp);
     const QString path = cbComNumber->currentIndex() >= 0 ? portmap::PathForPort(cbComNumber->currentData().toInt()) : QString();
-    lblPortPath->setText(path.isEmpty() ? GetRes("(порт не найден)") : path);
+    lblPortPath->setText(path.isEmpty() ? DriverRes("(порт не найден)") : path);
 }
 
 void PropertiesDialog::writeConnection(TZelmar &d) const
@@ -241,7 +241,7 @@ bool PropertiesDialog::apply()
 {
     qint32 password = 0;
     if (!TryStrToInt32Strict(edtPassword->text(), &password)) {
-        lblResult->setText(GetRes("Неверный пароль"));
+        lblResult->setText(DriverRes("Неверный пароль"));
         return false;
     }
     QMutexLocker lock(&m_driver.mutex());
@@ -251,7 +251,7 @@ bool PropertiesDialog::apply()
         m_driver.closeConnection(); // the next call uses the new connection
 
     if (!saveDriverSettings(m_driver)) {
-        lblResult->setText(GetRes("Не удалось сохранить настройки"));
+        lblResult->setText(DriverRes("Не удалось сохранить настройки"));
         return false;
     }
     return true;
@@ -279,7 +279,7 @@ int PropertiesDialog::checkConnection()
         probe.SetPassword(password);
     const int rc = probe.GetDeviceMetrics();
     if (rc == kOk)
-        lblResult->setText(GetRes("Связь установлена. Модель: ") + probe.UDescription());
+        lblResult->setText(DriverRes("Связь установлена. Модель: ") + probe.UDescription());
     else
         showResult(probe);
     probe.closeConnection();
@@ -299,7 +299,7 @@ int PropertiesDialog::searchDevice()
     cbConnectionType->setCurrentIndex(cbConnectionType->findData(kConnectionSerial));
     cbComNumber->setCurrentIndex(cbComNumber->findData(probe.ComNumber()));
     cbBaudRate->setCurrentIndex(cbBaudRate->findData(probe.BaudRate()));
-    lblResult->setText(GetRes("Устройство найдено: ")
+    lblResult->setText(DriverRes("Устройство найдено: ")
                        + QStringLiteral("%1, COM%2, %3").arg(probe.UDescription()).arg(probe.ComNumber()).arg(IntToBaudRate(probe.BaudRate())));
     return rc;
 }
@@ -319,7 +319,7 @@ void PropertiesDialog::addLogicalDevice()
     LogicalDevice d;
     d.name = edtLDName->text().trimmed();
     if (d.name.isEmpty()) {
-        lblResult->setText(GetRes("Введите имя логического устройства"));
+        lblResult->setText(DriverRes("Введите имя логического устройства"));
         return;
     }
     d.comNumber = cbComNumber->currentIndex() >= 0 ? cbComNumber->currentData().toInt() : portmap::kFirstPort;

@@ -35,7 +35,7 @@ const char *const kColumnTitles[ColumnCount] = {N_("Ряд"), N_("Поле"), N_
 QString rangeText(const TableCell &cell)
 {
     if (cell.isString)
-        return GetRes(N_("до %1 символов")).arg(cell.size);
+        return DriverRes(N_("до %1 символов")).arg(cell.size);
     return QStringLiteral("%1..%2").arg(cell.min).arg(cell.max);
 }
 
@@ -58,7 +58,7 @@ bool cellAccepts(const TableCell &cell, const QString &text, QString *error)
 {
     if (cell.isString) {
         if (protocol::toCp1251(text).size() > cell.size) {
-            *error = GetRes(N_("Строка длиннее %1 символов")).arg(cell.size);
+            *error = DriverRes(N_("Строка длиннее %1 символов")).arg(cell.size);
             return false;
         }
         return true;
@@ -66,11 +66,11 @@ bool cellAccepts(const TableCell &cell, const QString &text, QString *error)
     bool ok = false;
     const qint64 value = text.trimmed().toLongLong(&ok);
     if (!ok) {
-        *error = GetRes(N_("Введите целое число"));
+        *error = DriverRes(N_("Введите целое число"));
         return false;
     }
     if (value < cell.min || value > cell.max) {
-        *error = GetRes(N_("Значение вне диапазона %1..%2")).arg(cell.min).arg(cell.max);
+        *error = DriverRes(N_("Значение вне диапазона %1..%2")).arg(cell.min).arg(cell.max);
         return false;
     }
     return true;
@@ -79,7 +79,7 @@ bool cellAccepts(const TableCell &cell, const QString &text, QString *error)
 TablesDialog::TablesDialog(TZelmar &driver, QWidget *parent) : QDialog(parent), m_driver(driver)
 {
     setObjectName(QStringLiteral("TablesDialog"));
-    setWindowTitle(GetRes(N_("Таблицы")));
+    setWindowTitle(DriverRes(N_("Таблицы")));
     createControls();
 }
 
@@ -91,7 +91,7 @@ void TablesDialog::createControls()
     tblFields->setObjectName(QStringLiteral("tblFields"));
     QStringList titles;
     for (const char *t : kColumnTitles)
-        titles << GetRes(t);
+        titles << DriverRes(t);
     tblFields->setHorizontalHeaderLabels(titles);
     tblFields->verticalHeader()->hide();
     tblFields->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -106,9 +106,9 @@ void TablesDialog::createControls()
 
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    btnRefresh = new QPushButton(GetRes(N_("Обновить")), this);
+    btnRefresh = new QPushButton(DriverRes(N_("Обновить")), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
-    btnClose = new QPushButton(GetRes(N_("Закрыть")), this);
+    btnClose = new QPushButton(DriverRes(N_("Закрыть")), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
 
     auto *buttons = new QHBoxLayout;
@@ -188,7 +188,7 @@ void TablesDialog::fillFieldList()
     for (int line = 0; line < m_cells.size(); ++line) {
         const TableCell &c = m_cells[line];
         const QString texts[ColumnCount] = {QString::number(c.row), QString::number(c.field), c.name, c.value,
-                                            GetRes(c.isString ? N_("Строка") : N_("Число")), rangeText(c)};
+                                            DriverRes(c.isString ? N_("Строка") : N_("Число")), rangeText(c)};
         for (int col = 0; col < ColumnCount; ++col) {
             auto *item = new QTableWidgetItem(texts[col]);
             Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;

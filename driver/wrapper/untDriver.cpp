@@ -19,7 +19,7 @@ std::shared_ptr<TDriver> CreateDriver()
             throw EError(QString());
         return driver;
     } catch (const std::exception &e) {
-        throw EError(GetRes("Ошибка создания объекта драйвера: ") + ExceptionMessage(e));
+        throw EError(DriverRes("Ошибка создания объекта драйвера: ") + ExceptionMessage(e));
     }
 }
 

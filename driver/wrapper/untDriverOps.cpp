@@ -3,10 +3,10 @@
 #include "driver/wrapper/untDriver.h"
 
 #include "common/BinUtils.h"
+#include "common/NumberText.h"
 #include "common/StrictConvert.h"
 #include "driver/core/ResultCodes.h"
 
-#include <QLocale>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QThread>
@@ -300,7 +300,7 @@ QString TDriver::AmountToStr(Currency Amount)
     const quint64 Cents = Magnitude / kUnitsPerCent + (Magnitude % kUnitsPerCent >= kUnitsPerCent / 2 ? 1 : 0);
     const QString Fraction = QStringLiteral("%1").arg(Cents % 100, 2, 10, QLatin1Char('0'));
     return (Negative && Cents != 0 ? QStringLiteral("-") : QString()) + QString::number(Cents / 100)
-        + QLocale().decimalPoint() + Fraction;
+        + DecimalSeparator() + Fraction;
 }
 
 // --- raw frames --------------------------------------------------------------------------------

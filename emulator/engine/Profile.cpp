@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <limits>
@@ -56,8 +59,18 @@ QStringList Profile::builtInNames()
 bool Profile::load(const QString &name, Profile *profile, QString *error)
 {
     registerBuiltInProfiles();
-    QFile file(QStringLiteral(":/models/%1.json").arg(name));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A name, not a path: nothing outside the profile folders can be named.
+    static const QRegularExpression validName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
+    const bool valid = validName.match(name).hasMatch();
+    QString path = QStringLiteral(":/models/%1.json").arg(name);
+    if (valid && !QFileInfo::exists(path)) {
+        const QString found = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                     dataFolder() + QStringLiteral("/%1.json").arg(name));
+        if (!found.isEmpty())
+            path = found;
+    }
+    QFile file(path);
+    if (!valid || !file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("unknown model profile \"%1\"").arg(name);
         return false;

@@ -51,8 +51,14 @@ struct Profile {
     const ModelParam *param(int number) const;
     QVariant id(const QString &key, const QVariant &fallback = {}) const { return identity.value(key).toVariant().isValid() ? identity.value(key).toVariant() : fallback; }
 
-    // Loads the built-in profile of that name; false with *error on failure.
+    // Loads the profile of that name: a built-in one, else "<name>.json" in the folder
+    // "tarvel/models" of the per-user or system data folders (where an install puts copies of
+    // the built-in profiles and a user may add models of their own). A built-in profile always
+    // wins, so that an installed copy never replaces the one the program was built with.
+    // False with *error on failure.
     static bool load(const QString &name, Profile *profile, QString *error);
+    // The data folder's subfolder that holds model profiles.
+    static QString dataFolder() { return QStringLiteral("tarvel/models"); }
     // Parses a profile from JSON text.
     static bool parse(const QByteArray &json, Profile *profile, QString *error);
     static QStringList builtInNames();

@@ -174,15 +174,15 @@ void TfmMain::CreateControls()
         grid->addWidget(label, row, 0);
         grid->addLayout(line, row++, 1);
     };
-    addLine(FieldLabel("Отправлено:", edtTxData, pnlResult), {{edtTxData, 1}});
-    addLine(FieldLabel("Принято:", edtRxData, pnlResult), {{edtRxData, 1}});
+    addLine(FieldLabel(N_("Отправлено:"), edtTxData, pnlResult), {{edtTxData, 1}});
+    addLine(FieldLabel(N_("Принято:"), edtRxData, pnlResult), {{edtRxData, 1}});
     edtTime->setFixedWidth(120);
     edtOperator->setFixedWidth(80);
-    addLine(FieldLabel("Результат:", edtResult, pnlResult),
-            {{edtResult, 1}, {FieldLabel("Время:", edtTime, pnlResult), 0}, {edtTime, 0},
-             {FieldLabel("Оператор:", edtOperator, pnlResult), 0}, {edtOperator, 0}});
+    addLine(FieldLabel(N_("Результат:"), edtResult, pnlResult),
+            {{edtResult, 1}, {FieldLabel(N_("Время:"), edtTime, pnlResult), 0}, {edtTime, 0},
+             {FieldLabel(N_("Оператор:"), edtOperator, pnlResult), 0}, {edtOperator, 0}});
     edtPassword->setFixedWidth(120);
-    addLine(FieldLabel("Пароль:", edtPassword, pnlResult),
+    addLine(FieldLabel(N_("Пароль:"), edtPassword, pnlResult),
             {{edtPassword, 0}, {nullptr, 1}, {btnShowProperties, 0}, {btnClose, 0}});
     mainLayout->addWidget(pnlResult);
 

@@ -3,11 +3,11 @@
 #include "common/DateText.h"
 #include "common/FNCodeTables.h"
 #include "common/LangUtils.h"
+#include "common/NumberText.h"
 #include "common/ReportLines.h"
 #include "common/untTypes.h"
 #include "driver/core/TZelmar.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -46,7 +46,7 @@ void AddRegistration(TReportLines &Report, const TZelmar &d)
 
 QString DateAndTimeToStr(double Date, double Time) { return DateTimeToStr(Date + Time); }
 
-QString SummToStr(qint64 Summ) { return QLocale::system().toString(double(Summ) / 10000.0, 'f', 2); }
+QString SummToStr(qint64 Summ) { return FloatToStrF(double(Summ) / 10000.0, 2); }
 
 void AddFNLifeState(TReportLines &Report, int LifeState)
 {

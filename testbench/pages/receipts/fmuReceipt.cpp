@@ -48,7 +48,7 @@ TItems OperationTypeItems()
 }
 
 const F kItemFields[] = {
-    F::Text(&TfmReceipt::edtName, "edtName", N_("Название:"), "Булка").Feeds(P::StringForPrinting).MaxLength(kMaxTextLength),
+    F::Text(&TfmReceipt::edtName, "edtName", N_("Название:"), FIXED_("Булка")).Feeds(P::StringForPrinting).MaxLength(kMaxTextLength),
     F::Float(&TfmReceipt::edtQuantity, "edtQuantity", N_("Кол-во:"), "1").Feeds(P::Quantity).MaxLength(kMaxQuantityLength),
     F::Amount(&TfmReceipt::edtPrice, "edtPrice", N_("Цена:"), "100").Feeds(P::Price).MaxLength(kMaxAmountLength),
     F::Int(&TfmReceipt::edtDepartment, "edtDepartment", N_("Отдел:"), "1").Feeds(P::Department),
@@ -67,7 +67,7 @@ const F kClosingFields[] = {
     F::Amount(&TfmReceipt::edtSumm4, "edtSumm4", N_("Сумма4:"), "0").Feeds(P::Summ4).MaxLength(kMaxAmountLength),
     F::Float(&TfmReceipt::edtDiscountOnCheck, "edtDiscountOnCheck", N_("Скидка на чек,%"), "0")
         .Feeds(P::DiscountOnCheck).MaxLength(kMaxDiscountLength),
-    F::Text(&TfmReceipt::edtString, "edtString", N_("Строка:"), "Строка для печати").Feeds(P::StringForPrinting).MaxLength(kMaxTextLength),
+    F::Text(&TfmReceipt::edtString, "edtString", N_("Строка:"), FIXED_("Строка для печати")).Feeds(P::StringForPrinting).MaxLength(kMaxTextLength),
     F::Amount(&TfmReceipt::edtDiscountValue, "edtDiscountValue", N_("Абс. скидка (Бел.):"), "0")
         .Feeds(P::DiscountValue).MaxLength(kMaxBelAmountLength),
     F::Amount(&TfmReceipt::edtChargeValue, "edtChargeValue", N_("Абс. надбавка (Бел.):"), "0")

@@ -104,7 +104,7 @@ const F kCountFields[] = {
     F::Check(&T::chkCloseDay, "chkCloseDay", N_("Закрывать смену")),
     F::Int(&T::edtDayCount, "edtDayCount", N_("Количество смен:"), "1").Range(1, kMaxCount),
     F::Check(&T::chkUnlimitedDayCount, "chkUnlimitedDayCount", N_("Бесконечное количество смен")),
-    F::Text(&T::edtPositionName, "edtPositionName", N_("Наименов. позиции:"), "Товар").MaxLength(kMaxNameLength),
+    F::Text(&T::edtPositionName, "edtPositionName", N_("Наименов. позиции:"), FIXED_("Товар")).MaxLength(kMaxNameLength),
     F::Check(&T::chkPositionAddNumber, "chkPositionAddNumber", N_("Добавить номер"), true),
     F::Check(&T::chkQueryDocuments, "chkQueryDocuments", N_("Запрашивать док. и статус обмена")),
 };

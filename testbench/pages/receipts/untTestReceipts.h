@@ -11,6 +11,7 @@
 // run counts on until it is stopped.
 
 #include "common/Errors.h"
+#include "common/LangUtils.h"
 #include "driver/wrapper/untDriver.h"
 
 #include <QDateTime>
@@ -43,7 +44,7 @@ struct TTestReceiptParams {
     int SNO = 1;         // one bit
     int SNOIndex = 0;    // the position of SNO in its list (the bit's number)
     TApplyType SNOApplyType = TApplyType::Exact;
-    QString PositionName = QStringLiteral("Товар");
+    QString PositionName = QStringLiteral(FIXED_("Товар")); // the item name printed on the receipt
     bool PositionAddNumber = true;
     int Tax = 1; // 1..6
     TApplyType TaxApplyType = TApplyType::Exact;

@@ -2,6 +2,7 @@
 
 #include "common/LangUtils.h"
 #include "common/NotifyThread.h"
+#include "common/NumberText.h"
 #include "driver/wrapper/untDriver.h"
 #include "testbench/shell/untPageKit.h"
 #include "testbench/shell/untPageWorker.h"
@@ -166,7 +167,7 @@ void TfmConnectionTest::UpdateDisplay()
     edtRepCount->setText(QString::number(repetitions));
     edtErrCount->setText(QString::number(FErrCount.load()));
     edtSpeed->setText(QString::number(FSpeed.load()));
-    edtErrRate->setText(QString::asprintf("%.2f", FErrRate.load()));
+    edtErrRate->setText(FloatToStrF(FErrRate.load(), 2));
     edtTestTime->setText(QString::number(elapsed / 1000));
     edtCommandTime->setText(QString::number(MillisecondsPerCommand(elapsed, repetitions)));
 }

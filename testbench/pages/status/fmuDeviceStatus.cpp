@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/FNCodeTables.h"
 #include "common/LangUtils.h"
+#include "common/NumberText.h"
 #include "common/ReportLines.h"
 #include "common/untTypes.h"
 #include "common/untUtil.h"
@@ -10,7 +11,6 @@
 #include "testbench/pages/status/untStatusReport.h"
 #include "testbench/shell/untPageKit.h"
 
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -23,7 +23,7 @@ constexpr int kErrorCodeCount = 256;
 // The model whose short status carries the verification keys' state.
 constexpr int kKeysModelID = 254;
 
-QString Voltage(double Value) { return QLocale::system().toString(Value, 'f', 2); }
+QString Voltage(double Value) { return FloatToStrF(Value, 2); }
 
 QString ModeText(int Mode, const QString &Description) { return QStringLiteral("%1, %2").arg(Mode).arg(Description); }
 

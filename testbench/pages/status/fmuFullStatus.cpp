@@ -3,6 +3,7 @@
 #include "common/DateText.h"
 #include "common/Errors.h"
 #include "common/LangUtils.h"
+#include "common/NumberText.h"
 #include "common/ReportLines.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/untUtil.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -44,7 +44,7 @@ struct TPageGone {};
 
 QString ModeText(int Mode, const QString &Description) { return QStringLiteral("%1, %2").arg(Mode).arg(Description); }
 
-QString FloatText(double Value) { return QLocale::system().toString(Value, 'g', 15); }
+QString FloatText(double Value) { return FloatToStr(Value); }
 
 void AddHeader(TReportLines &Report, const QString &Title)
 {

@@ -1,0 +1,116 @@
+// The programs as a user meets them: from a terminal without a display, and installed with
+// `cmake --install` in the places a Linux desktop looks for them.
+#include "common/LangUtils.h"
+#include "common/VersionInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kBuildDir = QStringLiteral(TARVEL_BUILD_DIR);
+const QString kProgramDir = QStringLiteral(TARVEL_OUTPUT_DIR);
+
+struct ProgramRun {
+    bool finished = false;
+    int exitCode = -1;
+    QString output;
+    QString error;
+};
+
+// Runs a program with no display at all: a program that tried to open a window would fail.
+ProgramRun RunWithoutDisplay(const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    ProgramRun r;
+    r.finished = p.waitForFinished(20000);
+    if (!r.finished)
+        p.kill();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.error = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+TEST(Programs, BenchAnswersHelpAndVersionWithoutOpeningAWindow)
+{
+    const QString bench = kProgramDir + QStringLiteral("/Tarvelbench");
+    const ProgramRun version = RunWithoutDisplay(bench, {QStringLiteral("--version")});
+    ASSERT_TRUE(version.finished);
+    EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
+    EXPECT_EQ(version.output.toStdString(), "Tarvelbench " + GetFileVersionInfoStr().toStdString() + "\n");
+
+    const ProgramRun help = RunWithoutDisplay(bench, {QStringLiteral("--help")});
+    ASSERT_TRUE(help.finished);
+    EXPECT_EQ(help.exitCode, 0) << help.error.toStdString();
+    EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: Tarvelbench [options]"))) << help.output.toStdString();
+
+    const ProgramRun wrong = RunWithoutDisplay(bench, {QStringLiteral("--frobnicate")});
+    ASSERT_TRUE(wrong.finished);
+    EXPECT_EQ(wrong.exitCode, 2);
+    EXPECT_TRUE(wrong.error.contains(QStringLiteral("--help"))) << wrong.error.toStdString();
+}
+
+// `cmake --install` into a fresh prefix: the programs, their catalogues where an installed
+// program finds them, the desktop entries with their icons, and the model profiles.
+TEST(Programs, InstallPutsEverythingInItsPlace)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    QProcess install;
+    install.setProcessChannelMode(QProcess::MergedChannels);
+    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()});
+    ASSERT_TRUE(install.waitForFinished(120000));
+    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+
+    const QString root = prefix.path();
+    const char *const expected[] = {
+        "bin/Tarvelbench",
+        "bin/tarvgate",
+        "bin/register-emulator",
+        "share/locale/en/LC_MESSAGES/Tarvelbench.mo",
+        "share/locale/en/LC_MESSAGES/Zelmar.mo",
+        "share/applications/tarvelbench.desktop",
+        "share/applications/tarvgate.desktop",
+        "share/icons/hicolor/scalable/apps/tarvelbench.svg",
+        "share/icons/hicolor/scalable/apps/tarvgate.svg",
+        "share/tarvel/models/tarvel-f.json",
+    };
+    for (const char *file : expected)
+        EXPECT_TRUE(QFileInfo::exists(root + QLatin1Char('/') + QString::fromLatin1(file))) << file;
+    for (const char *program : {"bin/Tarvelbench", "bin/tarvgate", "bin/register-emulator"})
+        EXPECT_TRUE(QFileInfo(root + QLatin1Char('/') + QString::fromLatin1(program)).isExecutable()) << program;
+
+    // An installed program finds the catalogues beside it in share/locale.
+    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kDriverDomain).toStdString(), (root + QStringLiteral("/share/locale")).toStdString());
+    EXPECT_EQ(FindCatalogueDir(root + QStringLiteral("/bin"), kBenchDomain).toStdString(), (root + QStringLiteral("/share/locale")).toStdString());
+
+    const ProgramRun version = RunWithoutDisplay(root + QStringLiteral("/bin/Tarvelbench"), {QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
+
+    // The desktop entries start the installed programs and name icons that are installed.
+    const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    for (const char *entry : {"tarvelbench", "tarvgate"}) {
+        const QString path = root + QStringLiteral("/share/applications/%1.desktop").arg(QString::fromLatin1(entry));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << entry;
+        const QString text = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=%1\n").arg(QString::fromLatin1(entry)))) << entry;
+        const QString exec = text.section(QStringLiteral("\nExec="), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/bin/") + exec)) << entry << " starts " << exec.toStdString();
+        if (!validator.isEmpty()) {
+            EXPECT_EQ(QProcess::execute(validator, {path}), 0) << entry;
+        }
+    }
+}
+
+} // namespace
