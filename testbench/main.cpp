@@ -2,6 +2,7 @@
 #include "common/CommandLine.h"
 #include "common/VersionInfo.h"
 #include "common/ui/MessageBoxes.h"
+#include "testbench/pages/fiscal_storage/fmuReasonCodes.h"
 #include "testbench/pages/receipts/fmuExPayments.h"
 #include "testbench/shell/fmuMain.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     SetApplicationTitle(QStringLiteral("Oskari: Driver test"));
     TfmMain fmMain;
+    CreateReasonCodesDialog(&fmMain);
     // The dialogs of the extra payment types, owned by the main window.
     fmExPayments2(&fmMain);
     fmExPayments(&fmMain);

@@ -77,8 +77,14 @@ QSet<int> tagsIn(const QByteArray &tlvs)
 void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const DocumentDraft &draft,
                     const QSet<int> &present)
 {
+    const quint32 minimised = minimisationMask(store, profile);
+    QSet<int> leftOut = present;
+    for (auto [bit, number] : {std::pair{kLeaveOutUserName, tag::userName}, {kLeaveOutInn, tag::inn},
+                               {kLeaveOutAddress, tag::address}, {kLeaveOutPlace, tag::place}})
+        if (minimised & bit)
+            leftOut.insert(number);
     const auto add = [&](int number, const QString &text) {
-        if (!text.isEmpty() && !present.contains(number))
+        if (!text.isEmpty() && !leftOut.contains(number))
             tags.addString(number, text);
     };
     const std::optional<Registration> reg = lastRegistration(store);
@@ -225,7 +231,22 @@ bool isTypeTwoModel(int model)
     return false;
 }
 
-void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray &keptTags)
+// The VAT of an amount at a VAT code, for the positions that get it computed (Currency).
+qint64 vatOf(qint64 amount, int vatRate)
+{
+    int percent = 0;
+    switch (vatRate) {
+    case 1: case 5: percent = 20; break;
+    case 2: case 6: percent = 10; break;
+    case 7: case 9: percent = 5; break;
+    case 8: case 10: percent = 7; break;
+    default: return 0; // 0 % and without VAT
+    }
+    const qint64 base = 100 + percent;
+    return (amount * percent + base / 2) / base;
+}
+
+void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray &keptTags, quint32 minimised, int ffd)
 {
     TlvWriter item;
     if (!p.name.isEmpty())
@@ -233,14 +254,20 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     item.addAmount(tag::price, p.price);
     item.addFvln(tag::quantity, p.quantity);
     item.addAmount(tag::itemAmount, p.amount);
-    if (p.vatRate > 0)
+    if (p.vatRate > 0 && !(minimised & kLeaveOutVatRate))
         item.addByte(tag::vatRate, quint8(p.vatRate));
-    if (p.vat >= 0)
-        item.addAmount(tag::itemVat, p.vat);
+    if (!(minimised & kLeaveOutItemVat)) {
+        if (p.vat >= 0)
+            item.addAmount(tag::itemVat, p.vat);
+        else if ((minimised & kFormItemVat) && p.vatRate > 0)
+            item.addAmount(tag::itemVat, vatOf(p.amount, p.vatRate));
+    }
     if (p.paymentMethod > 0)
         item.addByte(tag::paymentMethod, quint8(p.paymentMethod));
     if (p.paymentObject > 0)
         item.addByte(tag::paymentObject, quint8(p.paymentObject));
+    else if (ffd == kFfd105 && !(minimised & kNoAutomaticItemKind))
+        item.addByte(tag::paymentObject, 1); // goods
     if (!p.unit.isEmpty())
         item.addString(tag::unit, p.unit);
     if (p.measure >= 0)
@@ -268,6 +295,11 @@ int ffdVersion(Store &store, const Profile &profile)
     else
         code = readCell(store, profile, 17, 1, 17).toInt();
     return code <= 1 ? kFfd10 : std::min(code, kFfd12);
+}
+
+quint32 minimisationMask(Store &store, const Profile &profile)
+{
+    return static_cast<quint32>(readCell(store, profile, 17, 1, 28).toLongLong());
 }
 
 int buildDocument(Store &store, const Profile &profile, const DocumentDraft &draft, Document *out)
@@ -340,6 +372,8 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
 
     const Session s = session(store);
     const QList<KeptTag> kept = keptTags(store, store.intValue(key::openDocumentNumber, 0));
+    const quint32 minimised = minimisationMask(store, profile);
+    const int ffd = ffdVersion(store, profile);
     DocumentDraft draft(receipt.docType, code);
     draft.cashier = receipt.cashier;
     draft.print = receipt.print;
@@ -354,7 +388,7 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
         for (const KeptTag &k : kept)
             if (k.scope == TagScope::Position && k.position == i + 1)
                 positionTags += k.tlv;
-        appendPosition(t, receipt.positions[i], positionTags);
+        appendPosition(t, receipt.positions[i], positionTags, minimised, ffd);
     }
     t.addAmount(tag::total, receipt.total);
     const std::pair<int, qint64> payments[] = {{tag::cash, receipt.cash},         {tag::cashless, receipt.cashless},

@@ -150,6 +150,21 @@ constexpr int usageConditions = 1290;
 constexpr int measure = 2108;
 } // namespace tag
 
+// The minimisation of the electronic form (settings table 17, row 1, field 28): tags left out of
+// (or added to) the documents.
+enum MinimisationBit : quint32 {
+    kLeaveOutUserName = 1u << 0,     // 1048
+    kLeaveOutInn = 1u << 1,          // 1018 of the user's data
+    kLeaveOutAddress = 1u << 2,      // 1009
+    kLeaveOutPlace = 1u << 3,        // 1187
+    kLeaveOutItemVat = 1u << 4,      // 1200
+    kNoAutomaticItemKind = 1u << 5,  // 1212 formed as "goods" when a position has none (format 1.05)
+    kLeaveOutVatRate = 1u << 10,     // 1199
+    kLeaveOutTaxSite = 1u << 11,     // 1060
+    kFormItemVat = 1u << 12,         // 1200 computed when a position has none
+};
+quint32 minimisationMask(Store &store, const Profile &profile);
+
 // Fiscal data format versions as the settings tables keep them.
 constexpr int kFfd10 = 1;
 constexpr int kFfd105 = 2;

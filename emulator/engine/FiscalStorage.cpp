@@ -729,7 +729,8 @@ int buildRegistration(Store &store, const Profile &profile, const Registration &
     };
     addText(tag::innOfd, data.innOfd.isEmpty() ? QString() : data.innOfd.leftJustified(12, QLatin1Char(' ')));
     addText(tag::ofdName, fiscalTableText(store, profile, kFieldOfdName));
-    addText(tag::taxSiteUrl, fiscalTableText(store, profile, kFieldTaxSite));
+    if (!(minimisationMask(store, profile) & kLeaveOutTaxSite))
+        addText(tag::taxSiteUrl, fiscalTableText(store, profile, kFieldTaxSite));
     addText(tag::senderEmail, fiscalTableText(store, profile, kFieldSenderEmail));
     if (data.workMode & (1 << 2)) {
         const ModelParam *automatTable = profile.param(75);

@@ -11,10 +11,16 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QTcpSocket>
-#include <QThread>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace emu {
 
@@ -112,11 +118,127 @@ void setOfdError(Store &store, const Profile &profile, int code)
     writeCell(store, profile, kLogTable, 1, kLogCodeField, code);
 }
 
+
+// A TCP connection of the worker, made of plain sockets with time-outs (the worker has no event
+// loop). The host is an address, "localhost", or -- when remote hosts are allowed -- a name.
+enum class ConnectResult { Connected, Failed, Stopped };
+enum class ReadResult { Data, Nothing, Closed };
+
+class Connection {
+public:
+    ~Connection() { close(); }
+
+    ConnectResult open(const QString &host, quint16 port, int limitMs, const std::function<bool()> &stopping)
+    {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_family = AF_UNSPEC;
+        addrinfo *found = nullptr;
+        const QByteArray name = host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ? QByteArray("127.0.0.1")
+                                                                                                     : host.toUtf8();
+        if (::getaddrinfo(name.constData(), QByteArray::number(port).constData(), &hints, &found) != 0 || !found)
+            return ConnectResult::Failed;
+        ConnectResult result = ConnectResult::Failed;
+        for (addrinfo *a = found; a && result == ConnectResult::Failed; a = a->ai_next) {
+            m_fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+            if (m_fd < 0)
+                continue;
+            if (::connect(m_fd, a->ai_addr, a->ai_addrlen) == 0) {
+                result = ConnectResult::Connected;
+                break;
+            }
+            if (errno == EINPROGRESS)
+                result = awaitConnected(limitMs, stopping);
+            if (result != ConnectResult::Connected)
+                close();
+            if (result == ConnectResult::Stopped)
+                break;
+        }
+        ::freeaddrinfo(found);
+        return result;
+    }
+
+    bool sendAll(const QByteArray &data, int limitMs, const std::function<bool()> &stopping)
+    {
+        qsizetype sent = 0;
+        QElapsedTimer timer;
+        timer.start();
+        while (sent < data.size()) {
+            if (stopping() || timer.elapsed() > limitMs)
+                return false;
+            const ssize_t n = ::send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            pollfd p{m_fd, POLLOUT, 0};
+            ::poll(&p, 1, kSliceMs);
+        }
+        return true;
+    }
+
+    ReadResult readSome(QByteArray *into, int waitMs)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, waitMs) <= 0)
+            return ReadResult::Nothing;
+        char buffer[4096];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            into->append(buffer, n);
+            return ReadResult::Data;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            return ReadResult::Closed;
+        return ReadResult::Nothing;
+    }
+
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    ConnectResult awaitConnected(int limitMs, const std::function<bool()> &stopping)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() <= limitMs) {
+            if (stopping())
+                return ConnectResult::Stopped;
+            pollfd p{m_fd, POLLOUT, 0};
+            if (::poll(&p, 1, kSliceMs) > 0) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                return error == 0 ? ConnectResult::Connected : ConnectResult::Failed;
+            }
+        }
+        return ConnectResult::Failed;
+    }
+
+    int m_fd = -1;
+};
+
 } // namespace
 
-class OfdSender::Worker : public QThread {
+class OfdSender::Worker {
 public:
     explicit Worker(OfdSender &owner) : m_owner(owner) {}
+    ~Worker()
+    {
+        requestStop();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    Worker(const Worker &) = delete;
+    Worker &operator=(const Worker &) = delete;
+
+    void start() { m_thread = std::thread([this] { run(); }); }
 
     void requestStop()
     {
@@ -138,8 +260,8 @@ public:
         m_cv.notify_all();
     }
 
-protected:
-    void run() override
+private:
+    void run()
     {
         int retryMs = kFirstRetryMs;
         bool reportedNotAllowed = false;
@@ -205,62 +327,56 @@ private:
     Outcome exchange(const Job &job)
     {
         Outcome outcome;
-        QTcpSocket socket;
-        socket.connectToHost(job.host, job.port);
-        QElapsedTimer timer;
-        timer.start();
-        while (socket.state() != QAbstractSocket::ConnectedState) {
-            if (stopping()) {
-                outcome.kind = OutcomeKind::Stopped;
-                return outcome;
-            }
-            if (socket.waitForConnected(kSliceMs))
-                break;
-            if (socket.state() == QAbstractSocket::UnconnectedState || timer.elapsed() > kConnectMs)
-                return outcome; // NoConnection
+        Connection link;
+        const ConnectResult connected = link.open(job.host, job.port, kConnectMs, [this] { return stopping(); });
+        if (connected == ConnectResult::Stopped) {
+            outcome.kind = OutcomeKind::Stopped;
+            return outcome;
         }
+        if (connected != ConnectResult::Connected)
+            return outcome; // NoConnection
         m_owner.m_connected = true;
         m_owner.m_messageRead = true;
         const QByteArray request = ofd::encode({ofd::MessageKind::Document, job.fnSerial, job.message});
-        socket.write(request);
-        m_owner.m_awaiting = true;
-        QByteArray received;
-        timer.restart();
         outcome.kind = OutcomeKind::NoAnswer;
-        while (timer.elapsed() < job.answerMs) {
-            if (stopping()) {
-                outcome.kind = OutcomeKind::Stopped;
-                break;
-            }
-            socket.waitForBytesWritten(0);
-            if (socket.waitForReadyRead(kSliceMs) || socket.bytesAvailable() > 0)
-                received += socket.readAll();
-            ofd::Message answer;
-            qsizetype consumed = 0;
-            const ofd::DecodeStatus status = ofd::decode(received, &answer, &consumed);
-            if (status == ofd::DecodeStatus::Bad) {
-                outcome.kind = OutcomeKind::BadAnswer;
-                break;
-            }
-            if (status == ofd::DecodeStatus::Complete) {
-                outcome.kind = OutcomeKind::BadAnswer;
-                if (answer.kind == ofd::MessageKind::Ticket) {
-                    if (const auto ticket = ofd::parseTicket(answer.body)) {
-                        outcome.kind = OutcomeKind::Ticket;
-                        outcome.ticket = *ticket;
-                    }
-                } else if (answer.kind == ofd::MessageKind::Refusal) {
-                    if (const auto refusal = ofd::parseRefusal(answer.body)) {
-                        outcome.kind = OutcomeKind::Refusal;
-                        outcome.refusal = *refusal;
-                    }
+        if (link.sendAll(request, kConnectMs, [this] { return stopping(); })) {
+            m_owner.m_awaiting = true;
+            QByteArray received;
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.elapsed() < job.answerMs) {
+                if (stopping()) {
+                    outcome.kind = OutcomeKind::Stopped;
+                    break;
                 }
-                break;
+                const ReadResult read = link.readSome(&received, kSliceMs);
+                ofd::Message answer;
+                qsizetype consumed = 0;
+                const ofd::DecodeStatus status = ofd::decode(received, &answer, &consumed);
+                if (status == ofd::DecodeStatus::Bad) {
+                    outcome.kind = OutcomeKind::BadAnswer;
+                    break;
+                }
+                if (status == ofd::DecodeStatus::Complete) {
+                    outcome.kind = OutcomeKind::BadAnswer;
+                    if (answer.kind == ofd::MessageKind::Ticket) {
+                        if (const auto ticket = ofd::parseTicket(answer.body)) {
+                            outcome.kind = OutcomeKind::Ticket;
+                            outcome.ticket = *ticket;
+                        }
+                    } else if (answer.kind == ofd::MessageKind::Refusal) {
+                        if (const auto refusal = ofd::parseRefusal(answer.body)) {
+                            outcome.kind = OutcomeKind::Refusal;
+                            outcome.refusal = *refusal;
+                        }
+                    }
+                    break;
+                }
+                if (read == ReadResult::Closed)
+                    break; // the OFD closed the link without a whole answer
             }
-            if (socket.state() == QAbstractSocket::UnconnectedState && socket.bytesAvailable() == 0)
-                break; // the OFD closed the link without an answer
         }
-        socket.abort();
+        link.close();
         m_owner.m_connected = false;
         m_owner.m_awaiting = false;
         m_owner.m_messageRead = false;
@@ -314,6 +430,7 @@ private:
     bool m_stop = false;
     bool m_wakeIdle = false;
     bool m_retry = false;
+    std::thread m_thread;
 };
 
 OfdSender::OfdSender(Engine &engine) : m_engine(engine) {}
@@ -332,9 +449,7 @@ void OfdSender::stop()
 {
     if (!m_worker)
         return;
-    m_worker->requestStop();
-    m_worker->wait();
-    m_worker.reset();
+    m_worker.reset(); // stops and joins
 }
 
 void OfdSender::wake()

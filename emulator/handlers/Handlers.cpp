@@ -9,6 +9,8 @@ Handler handlerFor(zelmar::MethodId id)
     static const std::array<Handler, zelmar::kMethodCount> handlers = [] {
         std::array<Handler, zelmar::kMethodCount> h{};
         const HandlerTable tables[] = {
+            // First: the tables after it take a command over.
+            documentEndHandlers(),
             statusHandlers(),
             tableHandlers(),
             exchangeHandlers(),

@@ -4,6 +4,7 @@
 #include "emulator/engine/Call.h"
 
 namespace emu {
+HandlerTable documentEndHandlers();
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
 HandlerTable exchangeHandlers();

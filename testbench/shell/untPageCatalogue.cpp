@@ -2,6 +2,13 @@
 
 #include "common/LangUtils.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
+#include "testbench/pages/fiscal_storage/fmuFNArchive.h"
+#include "testbench/pages/fiscal_storage/fmuFNData.h"
+#include "testbench/pages/fiscal_storage/fmuFNFiscalization.h"
+#include "testbench/pages/fiscal_storage/fmuFNOFD.h"
+#include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
+#include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
+#include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/receipts/fmuReceipt.h"
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 #include "testbench/pages/receipts/fmuTestReceipt.h"
@@ -22,13 +29,14 @@ const std::vector<TPageGroup> &PageCatalogue()
 {
     static const std::vector<TPageGroup> groups = {
         {N_("Состояние"), true, {MakePage<TfmDeviceStatus>, MakePage<TfmFullStatus>}},
-        {N_("ФН сервис"), true, {MakePage<TfmFN>}},
+        {N_("ФН сервис"), true, {MakePage<TfmFN>, MakePage<TfmFNFiscalization>, MakePage<TfmFNData>, MakePage<TfmFNOFD>,
+                                  MakePage<TfmFNArchive>, MakePage<TfmRNM>}},
         {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
         {N_("Печать текста"), true, {}},
         {N_("Печать графики"), true, {}},
-        {N_("Параметры устройства"), true, {}},
+        {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>}},
         {N_("Сервис"), true, {}},
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,

@@ -605,3 +605,51 @@ TEST_F(FiscalDocuments, TlvReadingNeedsARequestAndEndsWithNoData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FiscalDocuments, TheMinimisationMaskShapesTheElectronicForm)
+{
+    PrepareTables(fn::kFfd105);
+    WriteCell(18, 13, QStringLiteral("www.nalog.gov.ru"));
+    // User name and tax site left out, VAT rate left out, the VAT amount formed.
+    WriteCell(17, 28, qint64(fn::kLeaveOutUserName | fn::kLeaveOutTaxSite | fn::kLeaveOutVatRate | fn::kFormItemVat));
+    ASSERT_EQ(Register(), 0);
+    const QList<TlvNode> reg = Parse(ReadTlv(1));
+    EXPECT_EQ(Number(reg, 1048), -1);
+    EXPECT_EQ(Text(reg, 1060), QStringLiteral("<missing 1060>"));
+    EXPECT_EQ(Text(reg, 1009), QString::fromUtf8("г. Тверь, ул. Луговая, 3")) << "the address stays";
+
+    ASSERT_EQ(driver->OpenSession(), 0);
+    fn::Receipt receipt;
+    fn::ReceiptPosition item;
+    item.name = QStringLiteral("Tea");
+    item.price = item.amount = 1200000; // 120.00 at 20 %: 20.00 of VAT
+    item.vatRate = 1;
+    receipt.positions = {item};
+    receipt.total = receipt.cash = 1200000;
+    int rc = -1;
+    engine->transact([&](emu::Store &s) { rc = fn::buildReceipt(s, engine->profile(), receipt, nullptr); });
+    ASSERT_EQ(rc, 0);
+    const QList<TlvNode> nodes = Parse(ReadTlv(3));
+    const TlvNode *position = Top(nodes, 1059);
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->find(1199), nullptr);
+    ASSERT_NE(position->find(1200), nullptr);
+    EXPECT_EQ(TlvReader::toUInt(position->find(1200)->value), 2000u);
+    ASSERT_NE(position->find(1212), nullptr) << "format 1.05: the item kind formed by the register";
+    EXPECT_EQ(TlvReader::toUInt(position->find(1212)->value), 1u);
+
+    // Left out entirely, and the automatic item kind off.
+    WriteCell(17, 28, qint64(fn::kLeaveOutItemVat | fn::kFormItemVat | fn::kNoAutomaticItemKind | fn::kLeaveOutAddress));
+    engine->transact([&](emu::Store &s) { rc = fn::buildReceipt(s, engine->profile(), receipt, nullptr); });
+    ASSERT_EQ(rc, 0);
+    const QList<TlvNode> second = Parse(ReadTlv(4));
+    EXPECT_EQ(Top(second, 1059)->find(1200), nullptr);
+    EXPECT_EQ(Top(second, 1059)->find(1212), nullptr);
+    EXPECT_NE(Top(second, 1059)->find(1199), nullptr);
+    EXPECT_EQ(Number(second, 1009), -1);
+    EXPECT_EQ(Text(second, 1048), QString::fromUtf8("ООО \"Ромашка\""));
+}
+
+} // namespace
