@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -130,6 +131,21 @@ TEST(CatalogueCheck, EveryMarkedTextHasItsEnglish)
             EXPECT_TRUE(it != d.english.constEnd() && !it->isEmpty())
                 << t.where().toStdString() << ": no English in " << d.rule->domain << " for \"" << t.text.toStdString() << "\"";
         }
+}
+
+// An entry no text of the domain asks for is a trap: whoever corrects its English sees nothing
+// change (the text moved to another catalogue, or its source changed).
+TEST(CatalogueCheck, EveryEnglishEntryIsAskedForByTheSources)
+{
+    for (const DomainTexts &d : AllDomains()) {
+        QSet<QByteArray> asked;
+        for (const FoundText &t : d.texts)
+            if (t.translatable())
+                asked.insert(t.text);
+        for (auto it = d.english.constBegin(); it != d.english.constEnd(); ++it)
+            EXPECT_TRUE(asked.contains(it.key()))
+                << d.rule->domain << ": no source asks for \"" << it.key().toStdString() << "\" (\"" << it->toStdString() << "\")";
+    }
 }
 
 TEST(CatalogueCheck, EnglishKeepsPlaceholdersAndLineBreaksAndIsNotRussian)
