@@ -339,7 +339,12 @@ void ensureSchema(Store &store)
                   " ware_code INTEGER NOT NULL, excise_code INTEGER NOT NULL, barcode TEXT NOT NULL, extra TEXT)");
 }
 
-bool isOpen(Store &store) { return store.intValue(kType, kNoReceipt) != kNoReceipt; }
+// A receipt is open while its fiscal storage document is: one the storage dropped (a cancel of
+// its document, a reset of the register) is gone with it.
+bool isOpen(Store &store)
+{
+    return store.intValue(kType, kNoReceipt) != kNoReceipt && fn::openDocument(store) == fn::kOpenReceipt;
+}
 
 std::optional<Receipt> openReceipt(Store &store)
 {

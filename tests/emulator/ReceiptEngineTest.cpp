@@ -325,6 +325,20 @@ TEST_F(Receipts, CancellingCountsTheReceiptAndArchivesNothing)
     EXPECT_EQ(driver->SysAdminCancelCheck(), emu::receipt::kResultReceiptClosed);
 }
 
+TEST_F(Receipts, AReceiptWhoseStorageDocumentWasDroppedIsGone)
+{
+    for (auto drop : {&TZelmar::FNCancelDocument, &TZelmar::ResetECR}) {
+        ASSERT_EQ(Item(&TZelmar::Sale, 10, 1), 0);
+        ASSERT_EQ((driver.get()->*drop)(), 0);
+        EXPECT_EQ(EcrMode(), emu::kModeShiftOpen);
+        EXPECT_EQ(driver->CheckSubTotal(), emu::receipt::kResultReceiptClosed);
+        ASSERT_EQ(Item(&TZelmar::Buy, 3, 1), 0) << "a new receipt of another type opens";
+        ASSERT_EQ(driver->CheckSubTotal(), 0);
+        EXPECT_EQ(driver->Summ1(), rub(3)) << "nothing of the dropped receipt is left";
+        ASSERT_EQ(driver->CancelCheck(), 0);
+    }
+}
+
 TEST_F(Receipts, ExcisableOperationsAreItemsOfTheirTypeWithTheirCode)
 {
     driver->SetOperationType(0);

@@ -319,3 +319,4 @@ TEST_F(ReceiptPage, TheNumberFieldIsOnOnlyWithAKindOfNumber)
 }
 
 } // namespace
+

@@ -121,12 +121,22 @@ TEST_F(TestReceiptsRun, WithoutClosingTheShiftOneShiftAndNoReport)
     TTestReceiptParams p;
     p.ReceiptCount = 2;
     p.DayCount = 5; // no effect without closing the shift
+    p.QueryDocuments = true;
+    engine->clearCallLog();
     TTestReceiptRunner run(driver, Hooks());
     run.Run(p);
     EXPECT_EQ(run.State().DayCount, 1);
     EXPECT_EQ(run.State().RecCount, 2);
     EXPECT_EQ(Mode(), 2);
     EXPECT_EQ(Register(emu::RegisterKind::Operation, 159), 0);
+
+    // Each receipt's document is looked up, with the exchange status, by the running number
+    // (which the shift's opening document puts one behind).
+    std::vector<int> lookedUp;
+    for (const emu::CallRecord &call : engine->callLog())
+        if (call.method == QLatin1String("FNFindDocument"))
+            lookedUp.push_back(call.inputs.value(QStringLiteral("DocumentNumber")).toInt());
+    EXPECT_EQ(lookedUp, (std::vector<int>{2, 3}));
 }
 
 TEST_F(TestReceiptsRun, AStopEndsTheRunWithinOneReceiptAndReleasesThePort)

@@ -667,3 +667,55 @@ TEST_F(RegPages, AClosingThatFailsLeavesNoOpenDocument)
 }
 
 } // namespace
+
+#include "emulator/engine/PaperTape.h"
+
+namespace {
+
+TEST_F(RegPages, TheReportIsPrintedLineByLineAndABusyLineIsSkipped)
+{
+    // The register keeps answering busy for one line; feeding and cutting are answered here.
+    int busyCalls = 0, feeds = 0, cuts = 0;
+    TScriptedRegister reg(Engine, [&](zelmar::MethodId Method, const std::vector<QVariant> &Inputs) -> std::optional<int> {
+        if (Method == zelmar::MethodId::FeedDocument) {
+            ++feeds;
+            return 0;
+        }
+        if (Method == zelmar::MethodId::CutCheck) {
+            ++cuts;
+            return 0;
+        }
+        if (Method == zelmar::MethodId::PrintString && Inputs.front().toString() == QStringLiteral("занято")) {
+            ++busyCalls;
+            return zelmar::kRegPrinterBusy;
+        }
+        return std::nullopt;
+    });
+    Controller().SetDriverFactory([&] {
+        auto d = std::make_unique<TZelmar>();
+        d->SetConnectionType(6);
+        d->SetIPAddress(QStringLiteral("127.0.0.1"));
+        d->SetUseIPAddress(true);
+        d->SetTCPPort(reg.Port());
+        return d;
+    });
+    Controller().CreateDriver();
+    TZelmar &d = Controller().Driver();
+    const qint64 tapeBefore = InStore([](emu::Store &s) { return emu::lastTapeId(s); });
+    PrintSlipLines(d, {QStringLiteral("ОТЧЕТ"), QStringLiteral("занято"), QStringLiteral("Номер ФД: 1")}, 0);
+    EXPECT_EQ(busyCalls, 5); // five tries, then the next line
+    const QStringList printed = InStore([&](emu::Store &s) {
+        QStringList lines;
+        for (const emu::TapeItem &item : emu::tapeItems(s, tapeBefore))
+            if (item.kind == emu::TapeKind::Text)
+                lines << item.text;
+        return lines;
+    });
+    EXPECT_EQ(printed, QStringList({QStringLiteral("ОТЧЕТ"), QStringLiteral("Номер ФД: 1")}));
+    // Fed, and cut since the register has a cutter (model parameter 35).
+    EXPECT_EQ(feeds, 1);
+    EXPECT_EQ(cuts, 1);
+    EXPECT_EQ(PrinterCharsPerLine(d), 48); // 576 dots of 12
+}
+
+} // namespace

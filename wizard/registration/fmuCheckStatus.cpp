@@ -165,16 +165,16 @@ void TfmCheckStatus::CheckState()
     c.EnableNext(shiftClosed && messages == 0);
     if (shiftClosed) {
         if (messages <= 0) {
-            SetColoredText(lblStatus, RegRes(N_("Смена закрыта. Все сообщения отправлены в ОФД.\r\nНажмите \"Далее\" для продолжения")), "black");
+            SetColoredText(lblStatus, RegRes(N_("Смена закрыта. Все сообщения отправлены в ОФД.\nНажмите \"Далее\" для продолжения")), "black");
         } else {
             SetColoredText(lblStatus,
-                           RegRes(N_("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\nПродолжение невозможно"))
+                           RegRes(N_("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\nПродолжение невозможно"))
                                .arg(QString::number(messages)),
                            "red");
             btnSkip->show();
         }
     } else {
-        SetColoredText(lblStatus, RegRes(N_("Внимание! Смена не закрыта.\r\nПродолжение невозможно")), "red");
+        SetColoredText(lblStatus, RegRes(N_("Внимание! Смена не закрыта.\nПродолжение невозможно")), "red");
     }
     keepConnection = messages != 0;
 }

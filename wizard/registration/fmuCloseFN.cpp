@@ -34,7 +34,7 @@ constexpr int kOperatorNameField = 2;
 TfmBeforeCloseFN::TfmBeforeCloseFN(QWidget *Parent) : TParamPage(Parent)
 {
     auto *text = new QLabel(this);
-    SetLabelText(text, RegRes(N_("Введите имя и должность кассира и нажмите \"Далее\", \r\nчтобы закрыть архив ФН")));
+    SetLabelText(text, RegRes(N_("Введите имя и должность кассира и нажмите \"Далее\", \nчтобы закрыть архив ФН")));
     text->setWordWrap(true);
     edtCashier = new QLineEdit(this);
     edtCashier->setObjectName(QStringLiteral("edtCashier"));

@@ -67,7 +67,7 @@ void TfmFFD::Next()
             CheckResult(d, d.GetECRStatus());
             if (!FirmwareKnowsFFD12(d.ECRSoftVersion()) && code == kFFD12
                 && !AskOkCancel(this, RegRes(N_("Внимание!")),
-                                RegRes(N_("Установленная в ККТ версия прошивки\r\nскорее всего несовместима ФФД 1.2\r\n"
+                                RegRes(N_("Установленная в ККТ версия прошивки\nскорее всего несовместима ФФД 1.2\n"
                                           "Вы уверены, что хотите продолжить?"))))
                 throw EAbort(QString());
         }

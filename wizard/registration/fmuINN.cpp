@@ -94,7 +94,7 @@ void TfmINN::Next()
         serial = d.SerialNumber().trimmed();
     }
     if (!IsValidRNM(rnm.trimmed(), inn.trimmed(), serial)
-        && !AskOkCancel(this, RegRes(N_("Внимание!")), RegRes(N_("Введен некорректный РНМ для данной ККТ\r\nВсе равно продолжить?"))))
+        && !AskOkCancel(this, RegRes(N_("Внимание!")), RegRes(N_("Введен некорректный РНМ для данной ККТ\nВсе равно продолжить?"))))
         throw EAbort(QString());
     TRegParams &p = Controller().RegParams;
     p.INN = inn;

@@ -240,8 +240,7 @@ void TfmOFDParams::Next()
     CheckNotEmpty(v.TaxOfficeURL, RegRes(N_("URL налог. органа")));
     if (v.TaxOfficeURL != TaxServiceURL()
         && !AskOkCancel(this, RegRes(N_("Внимание!")),
-                        RegRes(N_("URL налогового органа отличается от ")) + QStringLiteral("\r\n\"") + TaxServiceURL()
-                            + QStringLiteral("\"\r\n") + RegRes(N_("Продолжить?"))))
+                        RegRes(N_("URL налогового органа отличается от \n\"%1\"\nПродолжить?")).arg(TaxServiceURL())))
         throw EError(RegRes(N_("Исправьте URL налогового органа")));
     const bool marking = p.FFD == kFFD12;
     if (marking) {

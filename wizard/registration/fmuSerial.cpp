@@ -113,10 +113,10 @@ void TfmEnterSerial::Next()
             if (IsEmptySerial(ReadSerial())) {
                 d.SetSerialNumber(entered);
                 CheckResult(d, d.SetSerialNumber());
-                ShowInfoBox(ApplicationTitle(), RegRes(N_("Заводской номер успешно введен!\r\nПерезагрузите устройство")));
+                ShowInfoBox(ApplicationTitle(), RegRes(N_("Заводской номер успешно введен!\nПерезагрузите устройство")));
             } else {
                 // The serial the register has now, not whatever an earlier table read left behind.
-                ShowWarningBox(RegRes(N_("Внимание")), RegRes(N_("Заводской номер уже введен!\r\n")) + d.SerialNumber());
+                ShowWarningBox(RegRes(N_("Внимание")), RegRes(N_("Заводской номер уже введен!\n")) + d.SerialNumber());
             }
         }
     }

@@ -100,7 +100,7 @@ void TfmUserParams::Next()
         CheckNotEmpty(address, RegRes(N_("Адрес организации")));
     if (p.FFD > kFFD10New && p.FFD != kRegParamNotChosen) {
         if (!bothEmpty && place.isEmpty()
-            && !AskOkCancel(this, RegRes(N_("Внимание")), RegRes(N_("Не введено место расчета\r\nПродолжить?\r\n"))))
+            && !AskOkCancel(this, RegRes(N_("Внимание")), RegRes(N_("Не введено место расчета\nПродолжить?\n"))))
             throw EmptyValueError(RegRes(N_("Место расчетов")));
         CheckNotEmpty(email, RegRes(N_("E-mail отправителя")));
         if (!IsValidEmail(email))

@@ -303,10 +303,10 @@ void TfmWorkMode::Next()
     TRegParams &p = c.RegParams;
     const quint8 taxSystem = BoxesValue(TaxSystems);
     if (taxSystem == 0)
-        throw EError(RegRes(N_("Внимание!\r\nВыберите систему налогообложения")));
+        throw EError(RegRes(N_("Внимание!\nВыберите систему налогообложения")));
     const quint32 reasonsEx = StrToUInt32Strict(edtReasonCodesEx->text());
     if (p.FFD == kFFD12 && !p.FirstTime && reasonsEx == 0)
-        throw EError(RegRes(N_("Внимание!\r\nНе выбрана ни один из расширенных кодов\r\nпричин изменения сведений о ККТ.\r\n"
+        throw EError(RegRes(N_("Внимание!\nНе выбрана ни один из расширенных кодов\nпричин изменения сведений о ККТ.\n"
                                "Если причины нет в списке, укажите \"32. Иные причины\"")));
     const quint8 workMode = BoxesValue(WorkModes);
     const quint8 workModeEx = BoxesValue(WorkModesEx);
@@ -318,12 +318,12 @@ void TfmWorkMode::Next()
             const int rc = d.FNGetOSUSupportStatus();
             QString question;
             if (rc == zelmar::kRegCommandNotSupported || rc == kOSUNotSupportedByFirmware)
-                question = RegRes(N_("Текущая прошивка ККТ \r\nне поддерживает следующие параметры: \r\n ККТ в обществ. питании,\r\n"
-                                     " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\n"
+                question = RegRes(N_("Текущая прошивка ККТ \nне поддерживает следующие параметры: \n ККТ в обществ. питании,\n"
+                                     " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\n"
                                      "Продолжить в любом случае?"));
             else if (rc == 0 && d.FNOSUSupportStatus() == 255)
-                question = RegRes(N_("ФН не поддерживает ОСУ.\r\nСледующие параметры не поддерживаются:\r\n ККТ в обществ. питании,\r\n"
-                                     " Опт. торговля с организациями и ИП,\r\n ККТ с торговым автоматом.\r\nПродолжить в любом случае?"));
+                question = RegRes(N_("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ в обществ. питании,\n"
+                                     " Опт. торговля с организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?"));
             if (!question.isEmpty() && !AskOkCancel(this, RegRes(N_("Внимание")), question))
                 throw EAbort(QString());
         }

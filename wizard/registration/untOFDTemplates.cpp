@@ -20,7 +20,7 @@ namespace {
 
 const QString kRoot = QStringLiteral("OFDParams");
 const QString kSubFolder = QStringLiteral("TestZelmar/Enrolla/Templates");
-const QString kPreferred = QStringLiteral("ЯРУС (ОФД-Я)");
+const QString kPreferred = QStringLiteral(FIXED_("ЯРУС (ОФД-Я)")); // the template shown first
 
 // The elements in file order, with the longest value the register keeps (0: a port).
 struct TElement {

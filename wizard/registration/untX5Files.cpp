@@ -52,32 +52,32 @@ struct TX5Key {
 
 // The keys in reading order; text lengths are those of the register's cells.
 const TX5Key kX5Keys[] = {
-    {"наименование пользователя", TValueKind::Text, 0, 256, &TRegParams::User},
-    {"Адрес", TValueKind::Text, 0, 256, &TRegParams::Address},
-    {"ИНН пользователя", TValueKind::Text, 0, 12, &TRegParams::INN},
-    {"рег. номер ККТ", TValueKind::Text, 0, 20, &TRegParams::RNM},
-    {"системы налогообложения", TValueKind::TaxSystem},
-    {"Признак банковского агента", TValueKind::AgentBit, 0},
-    {"Признак банковского субагента", TValueKind::AgentBit, 1},
-    {"признак платежного агента", TValueKind::AgentBit, 2},
-    {"Признак платежного субагента", TValueKind::AgentBit, 3},
-    {"автономный режим", TValueKind::WorkModeBit, WorkModeBit::Autonomous},
-    {"признак АС БСО", TValueKind::WorkModeBit, WorkModeBit::StrictForms},
-    {"признак шифрования", TValueKind::WorkModeBit, WorkModeBit::Encryption},
-    {"автоматический режим", TValueKind::WorkModeBit, WorkModeBit::Automatic},
-    {"признак услуги", TValueKind::WorkModeBit, WorkModeBit::Services},
-    {"признак расчетов в интернете", TValueKind::WorkModeBit, WorkModeBit::Internet},
-    {"признак лотереи", TValueKind::Flag, 0, 0, nullptr, &TRegParams::LotterySign},
-    {"признак развозной торговли", TValueKind::Flag, 0, 0, nullptr, &TRegParams::DeliveryTradeSign},
-    {"признак продажи подакцизных товаров", TValueKind::Flag, 0, 0, nullptr, &TRegParams::ExciseSign},
-    {"признак проведения игр", TValueKind::Flag, 0, 0, nullptr, &TRegParams::GameSign},
-    {"признак платежный терминал", TValueKind::Flag, 0, 0, nullptr, &TRegParams::PayTerminalSign},
-    {"признак установки принтера в автомате", TValueKind::Flag, 0, 0, nullptr, &TRegParams::PrinterInAutomat},
-    {"место расчетов", TValueKind::Text, 0, 256, &TRegParams::PayPlace},
-    {"наименование ОФД", TValueKind::Text, 0, 256, &TRegParams::OFDName},
-    {"ИНН ОФД", TValueKind::Text, 0, 12, &TRegParams::OFDINN},
-    {"Сервер ОФД", TValueKind::Text, 0, 64, &TRegParams::OFDServer},
-    {"Порт", TValueKind::Port, 0, 0, nullptr, nullptr, &TRegParams::OFDPort},
+    {FIXED_("наименование пользователя"), TValueKind::Text, 0, 256, &TRegParams::User},
+    {FIXED_("Адрес"), TValueKind::Text, 0, 256, &TRegParams::Address},
+    {FIXED_("ИНН пользователя"), TValueKind::Text, 0, 12, &TRegParams::INN},
+    {FIXED_("рег. номер ККТ"), TValueKind::Text, 0, 20, &TRegParams::RNM},
+    {FIXED_("системы налогообложения"), TValueKind::TaxSystem},
+    {FIXED_("Признак банковского агента"), TValueKind::AgentBit, 0},
+    {FIXED_("Признак банковского субагента"), TValueKind::AgentBit, 1},
+    {FIXED_("признак платежного агента"), TValueKind::AgentBit, 2},
+    {FIXED_("Признак платежного субагента"), TValueKind::AgentBit, 3},
+    {FIXED_("автономный режим"), TValueKind::WorkModeBit, WorkModeBit::Autonomous},
+    {FIXED_("признак АС БСО"), TValueKind::WorkModeBit, WorkModeBit::StrictForms},
+    {FIXED_("признак шифрования"), TValueKind::WorkModeBit, WorkModeBit::Encryption},
+    {FIXED_("автоматический режим"), TValueKind::WorkModeBit, WorkModeBit::Automatic},
+    {FIXED_("признак услуги"), TValueKind::WorkModeBit, WorkModeBit::Services},
+    {FIXED_("признак расчетов в интернете"), TValueKind::WorkModeBit, WorkModeBit::Internet},
+    {FIXED_("признак лотереи"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::LotterySign},
+    {FIXED_("признак развозной торговли"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::DeliveryTradeSign},
+    {FIXED_("признак продажи подакцизных товаров"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::ExciseSign},
+    {FIXED_("признак проведения игр"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::GameSign},
+    {FIXED_("признак платежный терминал"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::PayTerminalSign},
+    {FIXED_("признак установки принтера в автомате"), TValueKind::Flag, 0, 0, nullptr, &TRegParams::PrinterInAutomat},
+    {FIXED_("место расчетов"), TValueKind::Text, 0, 256, &TRegParams::PayPlace},
+    {FIXED_("наименование ОФД"), TValueKind::Text, 0, 256, &TRegParams::OFDName},
+    {FIXED_("ИНН ОФД"), TValueKind::Text, 0, 12, &TRegParams::OFDINN},
+    {FIXED_("Сервер ОФД"), TValueKind::Text, 0, 64, &TRegParams::OFDServer},
+    {FIXED_("Порт"), TValueKind::Port, 0, 0, nullptr, nullptr, &TRegParams::OFDPort},
 };
 
 struct TFoundValue {
@@ -156,23 +156,23 @@ QString X5FNModelText(int Item)
     static const char *const kModels[] = {"1", "1.05", "1.1"};
     if (Item < 0 || Item >= int(std::size(kModels)))
         return QString();
-    return QStringLiteral("ФН Шифровальное (криптографическое) средство защиты фискальных данных фискальный накопитель ФН-")
+    return QStringLiteral(FIXED_("ФН Шифровальное (криптографическое) средство защиты фискальных данных фискальный накопитель ФН-"))
         + QLatin1String(kModels[Item]);
 }
 
 QStringList X5KKTParamsLines(const TX5KKTParamsRec &r)
 {
     return {
-        QStringLiteral("Параметры ФР"),
+        QStringLiteral(FIXED_("Параметры ФР")),
         kRule36,
-        QStringLiteral("Код завода: ") + r.FactoryCode,
-        QStringLiteral("зав. номер ККТ: ") + r.KKTSerial,
-        QStringLiteral("Модель ККТ: ") + r.KKTModel,
-        QStringLiteral("зав. номер ФН: ") + r.FNSerial,
-        QStringLiteral("Модель ФН: ") + r.FNModel,
-        QStringLiteral("Версия модели: ") + r.KKTModelNumber,
-        QStringLiteral("Номер автомата: ") + r.AutomatNumber,
-        QStringLiteral("Производитель: Brannock"),
+        QStringLiteral(FIXED_("Код завода: ")) + r.FactoryCode,
+        QStringLiteral(FIXED_("зав. номер ККТ: ")) + r.KKTSerial,
+        QStringLiteral(FIXED_("Модель ККТ: ")) + r.KKTModel,
+        QStringLiteral(FIXED_("зав. номер ФН: ")) + r.FNSerial,
+        QStringLiteral(FIXED_("Модель ФН: ")) + r.FNModel,
+        QStringLiteral(FIXED_("Версия модели: ")) + r.KKTModelNumber,
+        QStringLiteral(FIXED_("Номер автомата: ")) + r.AutomatNumber,
+        QStringLiteral(FIXED_("Производитель: Brannock")),
     };
 }
 
@@ -185,71 +185,71 @@ QStringList X5RegReportLines(const TRegParams &p)
             break;
         }
     QStringList lines = {
-        QStringLiteral("Отчёт о регистрации"),
+        QStringLiteral(FIXED_("Отчёт о регистрации")),
         kRule36,
-        QStringLiteral("наименование пользователя: ") + p.User,
-        QStringLiteral("адрес: ") + p.Address,
-        QStringLiteral("ИНН пользователя: ") + p.INN,
-        QStringLiteral("рег. номер ККТ: ") + p.RNM,
-        QStringLiteral("зав. номер ККТ: ") + p.KKTSerial,
-        QStringLiteral("системы налогообложения: ") + taxSystem,
-        QStringLiteral("признак лотереи: ") + Flag(p.LotterySign),
-        QStringLiteral("признак проведения игр: ") + Flag(p.GameSign),
-        QStringLiteral("признак банковского агента: ") + Bit(p.Agent, 0),
-        QStringLiteral("признак банковского субагента: ") + Bit(p.Agent, 1),
-        QStringLiteral("признак платежного агента: ") + Bit(p.Agent, 2),
-        QStringLiteral("признак платежного субагента: ") + Bit(p.Agent, 3),
-        QStringLiteral("признак развозной торговли: ") + Flag(p.DeliveryTradeSign),
-        QStringLiteral("признак платежный терминал: ") + Flag(p.PayTerminalSign),
-        QStringLiteral("признак продажи подакцизных товаров: ") + Flag(p.ExciseSign),
-        QStringLiteral("Тип документа: ") + QString::number(p.DocType),
-        QStringLiteral("автономный режим: ") + Bit(p.WorkMode, WorkModeBit::Autonomous),
-        QStringLiteral("признак услуги: ") + Bit(p.WorkMode, WorkModeBit::Services),
-        QStringLiteral("признак шифрования: ") + Bit(p.WorkMode, WorkModeBit::Encryption),
-        QStringLiteral("признак расчетов в интернете: ") + Bit(p.WorkMode, WorkModeBit::Internet),
-        QStringLiteral("автоматический режим: ") + Bit(p.WorkMode, WorkModeBit::Automatic),
-        QStringLiteral("номер автомата: ") + p.AutomatNumber,
-        QStringLiteral("ИНН ОФД: ") + p.OFDINN,
+        QStringLiteral(FIXED_("наименование пользователя: ")) + p.User,
+        QStringLiteral(FIXED_("адрес: ")) + p.Address,
+        QStringLiteral(FIXED_("ИНН пользователя: ")) + p.INN,
+        QStringLiteral(FIXED_("рег. номер ККТ: ")) + p.RNM,
+        QStringLiteral(FIXED_("зав. номер ККТ: ")) + p.KKTSerial,
+        QStringLiteral(FIXED_("системы налогообложения: ")) + taxSystem,
+        QStringLiteral(FIXED_("признак лотереи: ")) + Flag(p.LotterySign),
+        QStringLiteral(FIXED_("признак проведения игр: ")) + Flag(p.GameSign),
+        QStringLiteral(FIXED_("признак банковского агента: ")) + Bit(p.Agent, 0),
+        QStringLiteral(FIXED_("признак банковского субагента: ")) + Bit(p.Agent, 1),
+        QStringLiteral(FIXED_("признак платежного агента: ")) + Bit(p.Agent, 2),
+        QStringLiteral(FIXED_("признак платежного субагента: ")) + Bit(p.Agent, 3),
+        QStringLiteral(FIXED_("признак развозной торговли: ")) + Flag(p.DeliveryTradeSign),
+        QStringLiteral(FIXED_("признак платежный терминал: ")) + Flag(p.PayTerminalSign),
+        QStringLiteral(FIXED_("признак продажи подакцизных товаров: ")) + Flag(p.ExciseSign),
+        QStringLiteral(FIXED_("Тип документа: ")) + QString::number(p.DocType),
+        QStringLiteral(FIXED_("автономный режим: ")) + Bit(p.WorkMode, WorkModeBit::Autonomous),
+        QStringLiteral(FIXED_("признак услуги: ")) + Bit(p.WorkMode, WorkModeBit::Services),
+        QStringLiteral(FIXED_("признак шифрования: ")) + Bit(p.WorkMode, WorkModeBit::Encryption),
+        QStringLiteral(FIXED_("признак расчетов в интернете: ")) + Bit(p.WorkMode, WorkModeBit::Internet),
+        QStringLiteral(FIXED_("автоматический режим: ")) + Bit(p.WorkMode, WorkModeBit::Automatic),
+        QStringLiteral(FIXED_("номер автомата: ")) + p.AutomatNumber,
+        QStringLiteral(FIXED_("ИНН ОФД: ")) + p.OFDINN,
     };
     if (p.NewFN || !p.FirstTime)
-        lines << QStringLiteral("Код причины перерегистрации: ") + QString::number(p.ReasonCode);
-    lines << QStringLiteral("признак установки принтера в автомате: ") + Flag(p.PrinterInAutomat)
-          << QStringLiteral("признак АС БСО: ") + Bit(p.WorkMode, WorkModeBit::StrictForms)
-          << QStringLiteral("место расчетов: ") + p.PayPlace
-          << QStringLiteral("адрес сайта ФНС: ") + X5TaxOfficeURL()
-          << QStringLiteral("адрес электронной почты отправителя чека: ") + X5SenderEmail()
-          << QStringLiteral("наименование ОФД: ") + p.OFDName
-          << QStringLiteral("версия ККТ: ") + p.VersionKKT
-          << QStringLiteral("версия ФФД ККТ: ") + QString::number(p.FFD)
-          << QStringLiteral("версия ФФД: ") + QString::number(p.FFD)
-          << QStringLiteral("зав. номер ФН: ") + p.FNSerial
-          << QStringLiteral("дата, время: ") + X5DateTime(p.DateTime)
-          << QStringLiteral("порядковый номер ФД: ") + QString::number(p.DocNumber)
-          << QStringLiteral("ФП документа: ") + p.FiscalSign
-          << QStringLiteral("кассир: ") + p.Cashier;
+        lines << QStringLiteral(FIXED_("Код причины перерегистрации: ")) + QString::number(p.ReasonCode);
+    lines << QStringLiteral(FIXED_("признак установки принтера в автомате: ")) + Flag(p.PrinterInAutomat)
+          << QStringLiteral(FIXED_("признак АС БСО: ")) + Bit(p.WorkMode, WorkModeBit::StrictForms)
+          << QStringLiteral(FIXED_("место расчетов: ")) + p.PayPlace
+          << QStringLiteral(FIXED_("адрес сайта ФНС: ")) + X5TaxOfficeURL()
+          << QStringLiteral(FIXED_("адрес электронной почты отправителя чека: ")) + X5SenderEmail()
+          << QStringLiteral(FIXED_("наименование ОФД: ")) + p.OFDName
+          << QStringLiteral(FIXED_("версия ККТ: ")) + p.VersionKKT
+          << QStringLiteral(FIXED_("версия ФФД ККТ: ")) + QString::number(p.FFD)
+          << QStringLiteral(FIXED_("версия ФФД: ")) + QString::number(p.FFD)
+          << QStringLiteral(FIXED_("зав. номер ФН: ")) + p.FNSerial
+          << QStringLiteral(FIXED_("дата, время: ")) + X5DateTime(p.DateTime)
+          << QStringLiteral(FIXED_("порядковый номер ФД: ")) + QString::number(p.DocNumber)
+          << QStringLiteral(FIXED_("ФП документа: ")) + p.FiscalSign
+          << QStringLiteral(FIXED_("кассир: ")) + p.Cashier;
     return lines;
 }
 
 QStringList X5CloseFNLines(const TX5CloseFNRec &r)
 {
     return {
-        QStringLiteral("Отчёт о закрытии архива"),
+        QStringLiteral(FIXED_("Отчёт о закрытии архива")),
         kRule37,
-        QStringLiteral("Тип документа: 3"),
-        QStringLiteral("наименование пользователя: ") + r.UserName,
-        QStringLiteral("адрес: ") + r.Address,
-        QStringLiteral("место расчетов: ") + r.PayPlace,
-        QStringLiteral("ИНН пользователя: ") + r.INN,
-        QStringLiteral("рег. номер ККТ: ") + r.RNM,
-        QStringLiteral("зав. номер ККТ: ") + r.KKTSerial,
-        QStringLiteral("версия ФФД: ") + QString::number(r.FFD),
-        QStringLiteral("номер смены: ") + QString::number(r.SessionNumber),
-        QStringLiteral("кассир: ") + r.Cashier,
-        QStringLiteral("ИНН кассира: ") + r.CashierINN,
-        QStringLiteral("зав. номер ФН: ") + r.FNSerial,
-        QStringLiteral("дата, время: ") + X5DateTime(r.DateTime),
-        QStringLiteral("порядковый номер ФД: ") + QString::number(r.DocNumber),
-        QStringLiteral("ФП документа: ") + r.FiscalSign,
+        QStringLiteral(FIXED_("Тип документа: 3")),
+        QStringLiteral(FIXED_("наименование пользователя: ")) + r.UserName,
+        QStringLiteral(FIXED_("адрес: ")) + r.Address,
+        QStringLiteral(FIXED_("место расчетов: ")) + r.PayPlace,
+        QStringLiteral(FIXED_("ИНН пользователя: ")) + r.INN,
+        QStringLiteral(FIXED_("рег. номер ККТ: ")) + r.RNM,
+        QStringLiteral(FIXED_("зав. номер ККТ: ")) + r.KKTSerial,
+        QStringLiteral(FIXED_("версия ФФД: ")) + QString::number(r.FFD),
+        QStringLiteral(FIXED_("номер смены: ")) + QString::number(r.SessionNumber),
+        QStringLiteral(FIXED_("кассир: ")) + r.Cashier,
+        QStringLiteral(FIXED_("ИНН кассира: ")) + r.CashierINN,
+        QStringLiteral(FIXED_("зав. номер ФН: ")) + r.FNSerial,
+        QStringLiteral(FIXED_("дата, время: ")) + X5DateTime(r.DateTime),
+        QStringLiteral(FIXED_("порядковый номер ФД: ")) + QString::number(r.DocNumber),
+        QStringLiteral(FIXED_("ФП документа: ")) + r.FiscalSign,
     };
 }
 

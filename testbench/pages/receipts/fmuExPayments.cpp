@@ -44,8 +44,6 @@ TfmExPaymentsBase::TfmExPaymentsBase(const char *Name, int First, int Last, QWid
 {
     setObjectName(QString::fromLatin1(Name));
     setWindowTitle(GetRes("Доп. типы оплаты"));
-    // Only the main window decides when the bench ends.
-    setAttribute(Qt::WA_QuitOnClose, false);
     std::vector<TFieldWidgets> made;
     for (int n = First; n <= Last; ++n) {
         const TPaymentField &p = kPaymentFields[n - kFirstPaymentField];
