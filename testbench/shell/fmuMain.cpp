@@ -101,7 +101,7 @@ TfmMain::~TfmMain()
 
 void TfmMain::FormCreate(const std::vector<TPageGroup> &Catalogue)
 {
-    BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), GetLanguage());
+    BindTranslation(CatalogueDir(kBenchDomain), GetLanguage());
     CreateControls();
     CreateMenus();
     try {

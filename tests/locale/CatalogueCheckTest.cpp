@@ -20,15 +20,16 @@ namespace {
 struct DomainRule {
     const char *domain;
     QStringList folders;
-    QString translator;
-    bool everyTextMarked; // every Russian literal is marked: translatable or FIXED_
+    QStringList translators; // the functions that look a text up in this domain
+    bool everyTextMarked;    // every Russian literal is marked: translatable or FIXED_
 };
 
 const std::vector<DomainRule> &DomainRules()
 {
     static const std::vector<DomainRule> rules = {
-        {"Zelmar", {QStringLiteral("driver"), QStringLiteral("common")}, QStringLiteral("DriverRes"), true},
-        {"Tarvelbench", {QStringLiteral("testbench")}, QStringLiteral("GetRes"), true},
+        {"Zelmar", {QStringLiteral("driver"), QStringLiteral("common")}, {QStringLiteral("DriverRes")}, true},
+        {"Tarvelbench", {QStringLiteral("testbench")}, {QStringLiteral("GetRes")}, true},
+        {"tarvgate", {QStringLiteral("wizard")}, {QStringLiteral("GetWizardRes"), QStringLiteral("RegRes")}, false},
     };
     return rules;
 }
@@ -40,7 +41,7 @@ QStringList MarkerNames()
 {
     QStringList names = {kTranslatable, kFixed};
     for (const DomainRule &r : DomainRules())
-        names << r.translator;
+        names << r.translators;
     return names;
 }
 
@@ -199,10 +200,11 @@ TEST(CatalogueCheck, TextsAreTranslatedInTheCatalogueOfTheirFolder)
     for (const DomainTexts &d : AllDomains())
         for (const FoundText &t : d.texts)
             for (const DomainRule &other : DomainRules())
-                EXPECT_FALSE(&other != d.rule && t.markers.contains(other.translator))
-                    << t.where().toStdString() << ": " << other.translator.toStdString() << " looks up the "
-                    << other.domain << " catalogue, but this text belongs to " << d.rule->domain << " (use "
-                    << d.rule->translator.toStdString() << ")";
+                for (const QString &translator : other.translators)
+                    EXPECT_FALSE(&other != d.rule && t.markers.contains(translator))
+                        << t.where().toStdString() << ": " << translator.toStdString() << " looks up the "
+                        << other.domain << " catalogue, but this text belongs to " << d.rule->domain << " (use "
+                        << d.rule->translators.join(QStringLiteral(" or ")).toStdString() << ")";
 }
 
 } // namespace
