@@ -719,3 +719,35 @@ TEST_F(RegPages, TheReportIsPrintedLineByLineAndABusyLineIsSkipped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RegPages, OFDSettingsWrittenForTheLinkPass)
+{
+    Controller().CreateDriver();
+    TRegParams p;
+    p.OFDEnabled = true;
+    p.FFD = kRegParamNotChosen; // the link pass chooses no format
+    p.OFDName = QStringLiteral("ОФД");
+    p.OFDUrl = QStringLiteral("ofd.example.ru");
+    p.OFDINN = QStringLiteral("7707083893");
+    p.TaxOfficeURL = TaxServiceURL();
+    p.SenderEmail = QStringLiteral("a@b");
+    p.OFDServer = QStringLiteral("127.0.0.1");
+    p.OFDPort = 21101;
+    p.ServerKM = QStringLiteral("km");
+    WriteOFDParams(Controller().Driver(), p);
+    EXPECT_EQ(Cell(18, 1, 10), QStringLiteral("ОФД"));
+    EXPECT_EQ(Cell(18, 1, 12), QStringLiteral("7707083893"));
+    EXPECT_EQ(Cell(18, 1, 15), QStringLiteral("a@b"));
+    EXPECT_EQ(Cell(19, 1, 1), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(Cell(19, 1, 2), QStringLiteral("21101"));
+    EXPECT_EQ(Cell(19, 1, 5), QString()); // the marking server only with FFD 1.2
+    p.FFD = kFFD12;
+    p.PortKM = 7001;
+    WriteOFDParams(Controller().Driver(), p);
+    EXPECT_EQ(Cell(19, 1, 5), QStringLiteral("km"));
+    EXPECT_EQ(Cell(19, 1, 6), QStringLiteral("7001"));
+}
+
+} // namespace

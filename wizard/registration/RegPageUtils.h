@@ -4,6 +4,10 @@
 #include "common/Errors.h"
 
 #include <QString>
+#include <optional>
+
+class QLineEdit;
+class QWidget;
 
 class TZelmar;
 
@@ -25,6 +29,11 @@ private:
 EError EmptyValueError(const QString &Name);
 // Raises EmptyValueError when Text is empty.
 void CheckNotEmpty(const QString &Text, const QString &Name);
+// A number written in decimal digits (an optional sign; blanks around it allowed) within
+// Min..Max; nothing for any other text, hexadecimal and overflow included.
+std::optional<qint64> DecimalNumber(const QString &Text, qint64 Min, qint64 Max);
+// An edit field with its object name and the longest text it takes.
+QLineEdit *MakeEdit(QWidget *Parent, const char *Name, int MaxLength);
 // An e-mail address has an at sign that is neither its first nor its last character.
 bool IsValidEmail(const QString &Text);
 

@@ -29,16 +29,8 @@ namespace {
 // A port 1..65535 written in decimal digits; nothing for any other text.
 std::optional<int> PortValue(const QString &Text)
 {
-    const QString t = Text.trimmed();
-    if (t.isEmpty() || t.size() > 5)
-        return std::nullopt;
-    for (QChar ch : t)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return std::nullopt;
-    const int port = t.toInt();
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return port;
+    const std::optional<qint64> port = DecimalNumber(Text, 1, 65535);
+    return port ? std::optional<int>(int(*port)) : std::nullopt;
 }
 
 int CheckedPort(const QString &Text, const QString &Name)
@@ -47,14 +39,6 @@ int CheckedPort(const QString &Text, const QString &Name)
     if (!port)
         throw EError(RegRes(N_("В поле \"%1\" должен быть номер порта от 1 до 65535")).arg(Name));
     return *port;
-}
-
-QLineEdit *MakeEdit(QWidget *Parent, const char *Name, int MaxLength)
-{
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QLatin1String(Name));
-    edit->setMaxLength(MaxLength);
-    return edit;
 }
 
 } // namespace

@@ -19,14 +19,6 @@ namespace wizard {
 
 namespace {
 
-QLineEdit *MakeEdit(QWidget *Parent, const char *Name, int MaxLength)
-{
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QLatin1String(Name));
-    edit->setMaxLength(MaxLength);
-    return edit;
-}
-
 // A cashier's taxpayer number that is filled in must be valid; a non-digit is not valid either.
 bool CashierINNAccepted(const QString &INN)
 {

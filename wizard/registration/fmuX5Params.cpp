@@ -29,14 +29,6 @@ QString DocumentsFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QLineEdit *MakeEdit(QWidget *Parent, const char *Name, int MaxLength)
-{
-    auto *edit = new QLineEdit(Parent);
-    edit->setObjectName(QLatin1String(Name));
-    edit->setMaxLength(MaxLength);
-    return edit;
-}
-
 QLabel *MakeText(QWidget *Parent, const QString &Text)
 {
     auto *label = new QLabel(Parent);

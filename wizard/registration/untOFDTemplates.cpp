@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/FileUtils.h"
+#include "wizard/registration/RegPageUtils.h"
 #include "wizard/registration/RegTexts.h"
 #include "wizard/registration/untTextFiles.h"
 
@@ -44,14 +45,11 @@ const TElement *FindElement(QStringView Name)
     return nullptr;
 }
 
+// A port of a template: digits only, 0..65535 (0: none set).
 bool IsPort(const QString &Text)
 {
-    if (Text.isEmpty() || Text.size() > 5)
-        return false;
-    for (QChar ch : Text)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    return Text.toInt() <= 65535;
+    return Text == Text.trimmed() && !Text.startsWith(QLatin1Char('+')) && !Text.startsWith(QLatin1Char('-'))
+           && DecimalNumber(Text, 0, 65535).has_value();
 }
 
 [[noreturn]] void Refuse(qint64 Line, const QString &Reason)

@@ -94,6 +94,23 @@ void RegisterKKT(TZelmar &d, const TRegParams &p)
     }
 }
 
+void WriteOFDParams(TZelmar &d, const TRegParams &p)
+{
+    const std::pair<int, const QString *> texts[] = {
+        {10, &p.OFDName}, {11, &p.OFDUrl}, {12, &p.OFDINN}, {13, &p.TaxOfficeURL}, {15, &p.SenderEmail},
+    };
+    for (const auto &[field, text] : texts)
+        WriteTableString(d, 18, 1, field, *text);
+    if (p.OFDEnabled) {
+        WriteTableString(d, 19, 1, 1, p.OFDServer);
+        WriteTableValue(d, 19, 1, 2, p.OFDPort);
+    }
+    if (p.FFD == kFFD12) {
+        WriteTableString(d, 19, 1, 5, p.ServerKM);
+        WriteTableValue(d, 19, 1, 6, p.PortKM);
+    }
+}
+
 void ReadRegistrationResult(TZelmar &d, TRegParams &p)
 {
     CheckResult(d, d.WaitForPrinting());

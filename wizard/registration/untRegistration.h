@@ -14,6 +14,13 @@ namespace wizard {
 // the report was begun cancels the fiscal storage's open document before the error goes on.
 void RegisterKKT(TZelmar &Driver, const TRegParams &Params);
 
+// Writes what the "Настройки ОФД" page gathered into the register's tables: the OFD's name, web
+// address and taxpayer number, the tax authority's address and the sender e-mail (logical
+// table 18), the OFD server and port when the register has an OFD table, and the marking-code
+// server and port for FFD 1.2 (logical table 19). The registration writes the same cells as part
+// of its own sequence; this is for a pass that sets up the OFD link without registering.
+void WriteOFDParams(TZelmar &Driver, const TRegParams &Params);
+
 // Reads the result of the last registration back into Params: the fiscal storage's serial, the
 // registration's data and document, and what the register keeps in its fiscal storage table.
 void ReadRegistrationResult(TZelmar &Driver, TRegParams &Params);

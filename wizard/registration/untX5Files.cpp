@@ -2,6 +2,7 @@
 
 #include "common/DateText.h"
 #include "common/Errors.h"
+#include "wizard/registration/RegPageUtils.h"
 #include "wizard/registration/RegTexts.h"
 
 #include <optional>
@@ -108,23 +109,6 @@ std::optional<TFoundValue> FindKey(const QStringList &Lines, const QString &Key)
 QString BadValueText(const QString &Key, const QString &Value)
 {
     return RegRes(N_("Некорректное значение атрибута файла")) + QLatin1Char('"') + Key + QStringLiteral("\": ") + Value;
-}
-
-// A decimal number: an optional sign and digits, nothing else besides surrounding blanks.
-std::optional<qint64> DecimalValue(const QString &Value, qint64 Min, qint64 Max)
-{
-    const QString text = Value.trimmed();
-    qsizetype i = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
-    if (i >= text.size() || text.size() - i > 18)
-        return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j)
-        if (text.at(j) < QLatin1Char('0') || text.at(j) > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qint64 n = text.toLongLong(&ok);
-    if (!ok || n < Min || n > Max)
-        return std::nullopt;
-    return n;
 }
 
 bool FlagValue(const QString &Value)
@@ -271,7 +255,7 @@ void ReadX5RegParams(const QStringList &Lines, TRegParams &Params)
             Params.*k.Text = value;
             break;
         case TValueKind::TaxSystem: {
-            const std::optional<qint64> n = DecimalValue(value, -2147483647 - 1, 2147483647);
+            const std::optional<qint64> n = DecimalNumber(value, -2147483647 - 1, 2147483647);
             if (!n)
                 throw EError(BadValueText(key, value));
             if (*n < 0 || *n > 5)
@@ -291,7 +275,7 @@ void ReadX5RegParams(const QStringList &Lines, TRegParams &Params)
             Params.*k.FlagField = FlagValue(value);
             break;
         case TValueKind::Port: {
-            const std::optional<qint64> n = DecimalValue(value, 1, 65535);
+            const std::optional<qint64> n = DecimalNumber(value, 1, 65535);
             if (!n)
                 throw EError(BadValueText(key, value));
             Params.*k.Port = int(*n);
