@@ -196,7 +196,7 @@ private:
         for (const char *p : prefixes)
             if (startsWith(p)) {
                 const qsizetype len = qstrlen(p);
-                *raw = p[len - 2] == 'R';
+                *raw = len >= 2 && p[len - 2] == 'R';
                 m_pos += len - 1;
                 return true;
             }
