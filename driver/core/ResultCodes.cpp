@@ -92,6 +92,10 @@ constexpr CodeText kCodeTexts[] = {
     {0x94, N_("Исчерпан лимит операций в чеке")},
     {0xC0, N_("Контроль даты и времени (подтвердите дату и время)")},
     {0xC4, N_("Несовпадение номеров смен")},
+    // The register's own memory.
+    {kRegStateBusy, N_("Память ККТ занята другим процессом, повторите команду")},
+    {kRegStateFull, N_("Нет места для записи памяти ККТ")},
+    {kRegStateWriteError, N_("Ошибка записи памяти ККТ")},
 };
 
 const QHash<int, const char *> &table()

@@ -36,6 +36,9 @@ enum RegisterResult : int {
     kRegWaitingPrintContinueAfterPaper = 88,
     kRegNoReceiptPaper = 107,
     kRegNoSuchTableOrField = 93,
+    kRegStateBusy = 0xA2,        // the register's memory is held by another process
+    kRegStateFull = 0xA3,        // no room left to write the register's memory
+    kRegStateWriteError = 0xA4,  // the register's memory could not be written
 };
 
 // The driver's own text for a result code in the current language (shown in the result panel

@@ -76,6 +76,9 @@ int TZelmar::setResult(int code)
 
 int TZelmar::call(MethodId id)
 {
+    // A dialog takes the lock for each of its own steps, never while it waits for the user.
+    if (waitsForUser(id))
+        return setResult(localHandler(id)(*this));
     QMutexLocker lock(&m_mutex);
     const MethodInfo &info = methodInfo(id);
     if (info.kind == MethodKind::Local) {
@@ -119,7 +122,7 @@ int TZelmar::ensureConnected()
         return kOk;
     closeConnection();
     const ConnectionSettings settings = connectionSettings();
-    m_transport = makeTransport(settings, *m_portReservation);
+    m_transport = createTransport(settings);
     if (!m_transport)
         return unsupportedConnectionCode(settings);
     const int rc = m_transport->open();
@@ -129,6 +132,11 @@ int TZelmar::ensureConnected()
     }
     m_settingsInUse = std::make_unique<ConnectionSettings>(settings);
     return kOk;
+}
+
+std::unique_ptr<Transport> TZelmar::createTransport(const ConnectionSettings &settings)
+{
+    return makeTransport(settings, *m_portReservation);
 }
 
 bool TZelmar::linkMatchesSettings() const

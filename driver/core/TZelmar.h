@@ -8,7 +8,9 @@
 // generated from the method table (GetShortECRStatus()) and is callable by name.
 //
 // The object is internally synchronised: each property access and each call holds the
-// object's own lock, so threads that share one object interleave whole calls.
+// object's own lock, so threads that share one object interleave whole calls. The dialogs
+// (ShowProperties, ShowTablesDlg) hold it only for each of their own steps, never while they
+// wait for the user.
 
 #include "driver/catalogue/Catalogue.h"
 
@@ -103,6 +105,10 @@ public:
     zelmar::PortReservation &portReservation() { return *m_portReservation; }
     // What local methods keep between their calls (the archive being read), by a key of their own.
     QVariantMap &localData() { return m_localData; }
+
+protected:
+    // The link for the settings (makeTransport); a test may put a link of its own in.
+    virtual std::unique_ptr<zelmar::Transport> createTransport(const zelmar::ConnectionSettings &settings);
 
 private:
     int callDevice(const zelmar::MethodInfo &info);

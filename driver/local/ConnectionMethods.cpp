@@ -140,7 +140,7 @@ constexpr LocalMethodEntry kEntries[] = {
     {MethodId::WaitConnection, &waitConnection},
     {MethodId::WaitForPrinting, &waitForPrinting},
     {MethodId::WaitForCheckClose, &waitForCheckClose},
-    {MethodId::ShowProperties, &showProperties},
+    {MethodId::ShowProperties, &showProperties, true},
 };
 
 } // namespace

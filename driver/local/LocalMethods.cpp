@@ -4,10 +4,13 @@
 
 namespace zelmar {
 
-LocalHandler localHandler(MethodId id)
+namespace {
+
+// Every local method's entry by method id (an empty entry for the others).
+const LocalMethodEntry &entryOf(MethodId id)
 {
-    static const std::array<LocalHandler, kMethodCount> handlers = [] {
-        std::array<LocalHandler, kMethodCount> h{};
+    static const std::array<LocalMethodEntry, kMethodCount> entries = [] {
+        std::array<LocalMethodEntry, kMethodCount> e{};
         // Every area's table of local methods.
         const LocalMethodTable tables[] = {
             connectionLocalMethods(),
@@ -18,10 +21,16 @@ LocalHandler localHandler(MethodId id)
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)
-                h[static_cast<size_t>(t.entries[i].id)] = t.entries[i].handler;
-        return h;
+                e[static_cast<size_t>(t.entries[i].id)] = t.entries[i];
+        return e;
     }();
-    return handlers[static_cast<size_t>(id)];
+    return entries[static_cast<size_t>(id)];
 }
+
+} // namespace
+
+LocalHandler localHandler(MethodId id) { return entryOf(id).handler; }
+
+bool waitsForUser(MethodId id) { return entryOf(id).handler && entryOf(id).waitsForUser; }
 
 } // namespace zelmar

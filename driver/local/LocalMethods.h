@@ -13,10 +13,16 @@ using LocalHandler = int (*)(TZelmar &);
 struct LocalMethodEntry {
     MethodId id;
     LocalHandler handler;
+    // A method that waits for the user (a modal dialog) runs without the object's lock and
+    // takes it only for each of its own steps, so that other users of the object are not held
+    // up for as long as the dialog stays open.
+    bool waitsForUser = false;
 };
 
 // The handler of a local method, or null when the driver does not implement it.
 LocalHandler localHandler(MethodId id);
+// True for a local method that waits for the user.
+bool waitsForUser(MethodId id);
 
 // Tables of local methods, one per area, joined by localHandler().
 struct LocalMethodTable {

@@ -9,7 +9,7 @@ namespace {
 int showTablesDlg(TZelmar &d) { return ShowTablesDialog(d); }
 
 constexpr LocalMethodEntry kEntries[] = {
-    {MethodId::ShowTablesDlg, &showTablesDlg},
+    {MethodId::ShowTablesDlg, &showTablesDlg, true},
 };
 
 } // namespace

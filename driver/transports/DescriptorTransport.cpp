@@ -6,6 +6,7 @@
 #include "driver/protocol/Message.h"
 #include "driver/transports/PortLock.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -17,6 +18,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,6 +50,12 @@ int commandOf(const QByteArray &frame)
     if (frame.size() < kBodyStart + 2)
         return -1;
     return uchar(frame[kBodyStart]) | (uchar(frame[kBodyStart + 1]) << 8);
+}
+
+// One wait of at most PeriodMs that ends no later than Deadline.
+int waitWithin(int periodMs, const QDeadlineTimer &deadline)
+{
+    return int(std::clamp<qint64>(deadline.remainingTime(), 0, periodMs));
 }
 
 } // namespace
@@ -86,13 +94,19 @@ int DescriptorTransport::exchange(const QByteArray &requestFrame, QByteArray *an
     answerFrame->clear();
     if (m_fd < 0)
         return kNoLink;
+    // One send waits at most answerReads periods for its answer, and the whole exchange at most
+    // that for each send, counted from its start: a peer that keeps sending bytes that are not
+    // the answer (late answers, noise) cannot keep the exchange alive.
+    const qint64 sendMs = qint64(m_policy.answerTimeoutMs) * m_policy.answerReads;
+    const QDeadlineTimer exchangeEnd(sendMs * m_policy.sends);
     int rc = kNoLink;
-    for (int send = 1; send <= m_policy.sends; ++send) {
+    for (int send = 1; send <= m_policy.sends && !exchangeEnd.hasExpired(); ++send) {
+        const QDeadlineTimer sendEnd = std::min(QDeadlineTimer(sendMs), exchangeEnd);
         discardInput();
-        rc = writeAll(requestFrame);
+        rc = writeAll(requestFrame, sendEnd);
         if (rc != kOk)
             return rc;
-        rc = readAnswer(commandOf(requestFrame), answerFrame);
+        rc = readAnswer(commandOf(requestFrame), answerFrame, sendEnd);
         // Only a request that got no byte back at all may have been lost on the way.
         if (rc != kNoLink)
             return rc;
@@ -100,7 +114,7 @@ int DescriptorTransport::exchange(const QByteArray &requestFrame, QByteArray *an
     return rc;
 }
 
-int DescriptorTransport::writeAll(const QByteArray &data)
+int DescriptorTransport::writeAll(const QByteArray &data, const QDeadlineTimer &deadline)
 {
     long done = 0;
     while (done < data.size()) {
@@ -113,7 +127,7 @@ int DescriptorTransport::writeAll(const QByteArray &data)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             short revents = 0;
-            const int rc = pollFor(m_fd, POLLOUT, m_policy.answerTimeoutMs, &revents);
+            const int rc = pollFor(m_fd, POLLOUT, waitWithin(m_policy.answerTimeoutMs, deadline), &revents);
             if (rc == 0)
                 return kTimeout;
             if (rc < 0 || (revents & (POLLERR | POLLHUP | POLLNVAL)))
@@ -125,17 +139,19 @@ int DescriptorTransport::writeAll(const QByteArray &data)
     return kOk;
 }
 
-int DescriptorTransport::readAnswer(int command, QByteArray *answer)
+int DescriptorTransport::readAnswer(int command, QByteArray *answer, const QDeadlineTimer &deadline)
 {
     int emptyReads = 0;
     std::array<char, 4096> buffer;
     for (;;) {
+        if (deadline.hasExpired())
+            return answer->isEmpty() ? kNoLink : kTimeout;
         short revents = 0;
-        const int rc = pollFor(m_fd, POLLIN, m_policy.answerTimeoutMs, &revents);
+        const int rc = pollFor(m_fd, POLLIN, waitWithin(m_policy.answerTimeoutMs, deadline), &revents);
         if (rc < 0)
             return kNoLink;
         if (rc == 0) {
-            if (++emptyReads >= m_policy.answerReads)
+            if (++emptyReads >= m_policy.answerReads || deadline.hasExpired())
                 return answer->isEmpty() ? kNoLink : kTimeout;
             continue;
         }
@@ -268,8 +284,16 @@ bool TcpTransport::isOpen() const
 
 void TcpTransport::discardInput()
 {
+    // Only what is queued now: a peer that keeps sending must not keep the drain going.
+    int queued = 0;
+    if (::ioctl(fd(), FIONREAD, &queued) != 0)
+        return;
     std::array<char, 4096> buffer;
-    while (::recv(fd(), buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {
+    while (queued > 0) {
+        const ssize_t n = ::recv(fd(), buffer.data(), std::min<size_t>(buffer.size(), size_t(queued)), MSG_DONTWAIT);
+        if (n <= 0)
+            return;
+        queued -= int(n);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "driver/transports/Transport.h"
 
+#include <QDeadlineTimer>
+
 namespace zelmar {
 
 class DescriptorTransport : public Transport {
@@ -11,7 +13,8 @@ public:
     // How one exchange waits: the answer is awaited in periods of answerTimeoutMs; a period
     // that brings no byte counts as one empty read, and answerReads empty reads in a row end
     // the wait. When nothing at all came back, the request is sent again, up to sends times
-    // in all.
+    // in all. Whatever arrives, one send waits at most answerReads periods from when it began,
+    // and the exchange at most that many times sends.
     struct Policy {
         int answerTimeoutMs = 1000;
         int answerReads = 1;
@@ -39,9 +42,9 @@ protected:
     virtual void afterClose() {}
 
 private:
-    int writeAll(const QByteArray &data);
-    // Reads the answer to Command (-1: any answer).
-    int readAnswer(int command, QByteArray *answer);
+    int writeAll(const QByteArray &data, const QDeadlineTimer &deadline);
+    // Reads the answer to Command (-1: any answer) until Deadline.
+    int readAnswer(int command, QByteArray *answer, const QDeadlineTimer &deadline);
 
     int m_fd = -1;
     Policy m_policy;

@@ -133,6 +133,7 @@ int TablesDialog::tableCount() const { return int(m_tableNumbers.size()); }
 
 int TablesDialog::loadTables()
 {
+    QMutexLocker lock(&m_driver.mutex()); // the steps below as one
     m_tableNumbers.clear();
     lstTables->clear();
     int rc = 0;
@@ -152,6 +153,7 @@ int TablesDialog::loadTables()
 
 int TablesDialog::showTable(int number)
 {
+    QMutexLocker lock(&m_driver.mutex()); // the steps below as one
     m_table = number;
     m_cells.clear();
     m_driver.SetTableNumber(number);
@@ -211,6 +213,7 @@ int TablesDialog::writeValue(int line, const QString &text)
     if (!cellAccepts(cell, text, &error)) {
         rc = kBadParameter;
     } else {
+        QMutexLocker lock(&m_driver.mutex()); // the write and the read-back as one
         m_driver.SetTableNumber(m_table);
         m_driver.SetRowNumber(cell.row);
         m_driver.SetFieldNumber(cell.field);

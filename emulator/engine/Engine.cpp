@@ -1,5 +1,6 @@
 #include "emulator/engine/Engine.h"
 
+#include "driver/core/ResultCodes.h"
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
 #include "emulator/engine/Call.h"
@@ -22,6 +23,18 @@ namespace protocol = zelmar::protocol;
 
 namespace {
 constexpr int kMaxLog = 10000;
+
+// The answer to a command whose state could not be read or written: what happened to the
+// register's own memory, never a fiscal-storage code.
+int storageFailureResult(const Store &store)
+{
+    switch (store.lastFailure()) {
+    case Store::Failure::Busy: return zelmar::kRegStateBusy;
+    case Store::Failure::Full: return zelmar::kRegStateFull;
+    case Store::Failure::Other: break;
+    }
+    return zelmar::kRegStateWriteError;
+}
 
 std::mutex g_sharedMutex;
 QHash<QString, std::weak_ptr<Engine>> g_shared;
@@ -120,7 +133,7 @@ QByteArray Engine::handleBody(const QByteArray &body)
     Handler handler = handlerFor(id);
     if (handler && m_store) {
         if (!m_store->begin()) {
-            result = 0x21; // the storage cannot be reached
+            result = storageFailureResult(*m_store);
         } else {
             Call call(*this, *m_store, id, inputs);
             result = handler(call);
@@ -129,8 +142,8 @@ QByteArray Engine::handleBody(const QByteArray &body)
                     outputs = call.outputs();
                     m_ofd->wake();
                 } else {
+                    result = storageFailureResult(*m_store);
                     m_store->rollback();
-                    result = 0x21;
                 }
             } else {
                 m_store->rollback();
@@ -142,6 +155,13 @@ QByteArray Engine::handleBody(const QByteArray &body)
     if (m_log.size() > kMaxLog)
         m_log.removeFirst();
     return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &info, outputs);
+}
+
+void Engine::setBusyWait(int milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_store)
+        m_store->setBusyWait(milliseconds);
 }
 
 bool Engine::transact(const std::function<void(Store &)> &f)

@@ -54,6 +54,9 @@ public:
     // and set-up). Returns false when the transaction could not be committed.
     bool transact(const std::function<void(Store &)> &f);
 
+    // How long a command waits for another process that holds the state file (tests shorten it).
+    void setBusyWait(int milliseconds);
+
     // The commands handled so far, oldest first (at most the last 10000).
     QList<CallRecord> callLog() const;
     void clearCallLog();

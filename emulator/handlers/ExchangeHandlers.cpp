@@ -23,7 +23,7 @@ struct InterfaceDefaults {
     int tcpPort;
 };
 constexpr std::array<InterfaceDefaults, 5> kInterfaces = {{
-    {0, 100, 6, 7778},   // RS-232
+    {0, 100, 6, 7778},   // RS-232 (first: the serial line)
     {1, 100, 6, 7778},   // Bluetooth
     {2, 100, 6, 7778},   // USB
     {3, 100, 6, 7778},   // WiFi
@@ -73,6 +73,18 @@ int setExchangeParam(Call &c)
     c.store.setValue(keyOf(port, "tcpPort"), tcpPort);
     return 0;
 }
+
+} // namespace
+
+int serialLineRate(Store &store)
+{
+    const InterfaceDefaults &serial = kInterfaces[0];
+    return int(store.intValue(keyOf(serial.portNumber, "baudRate"), serial.baudRate));
+}
+
+void setSerialLineRate(Store &store, int rateIndex) { store.setValue(keyOf(kInterfaces[0].portNumber, "baudRate"), rateIndex); }
+
+namespace {
 
 constexpr HandlerEntry kEntries[] = {
     {MethodId::GetExchangeParam, &getExchangeParam},

@@ -4,6 +4,7 @@
 #include "emulator/engine/Call.h"
 
 namespace emu {
+class Store;
 HandlerTable documentEndHandlers();
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
@@ -20,4 +21,9 @@ HandlerTable wizardHandlers();
 HandlerTable wizardRegistrationHandlers();
 HandlerTable receiptHandlers();
 HandlerTable reportHandlers();
+
+// The rate index (0..9) of the register's serial interface (exchange parameters, port 0): the
+// rate its serial line answers at.
+int serialLineRate(Store &store);
+void setSerialLineRate(Store &store, int rateIndex);
 } // namespace emu

@@ -1,5 +1,7 @@
 #include "emulator/server/Announcer.h"
 
+#include <QNetworkInterface>
+
 namespace emu {
 
 namespace {
@@ -16,6 +18,29 @@ Announcer::Announcer(QByteArray datagram, QHostAddress to, quint16 port, QObject
 QByteArray Announcer::datagramFor(const QString &serial, const QString &address, quint16 tcpPort)
 {
     return QStringLiteral("SN=%1;IP=%2; port=%3").arg(serial, address).arg(tcpPort).toLatin1();
+}
+
+QString Announcer::addressToAnnounce(const QHostAddress &listening, const QHostAddress &to, QString *why)
+{
+    QString address;
+    if (listening != QHostAddress(QHostAddress::AnyIPv4) && listening != QHostAddress(QHostAddress::Any)
+        && listening != QHostAddress(QHostAddress::AnyIPv6)) {
+        address = listening.toString();
+    } else {
+        for (const QHostAddress &a : QNetworkInterface::allAddresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                address = a.toString();
+                break;
+            }
+        if (address.isEmpty())
+            address = QHostAddress(QHostAddress::LocalHost).toString();
+    }
+    if (QHostAddress(address).isLoopback() && !to.isLoopback()) {
+        *why = QStringLiteral("the register can be reached on this computer only (%1); nothing is announced to %2")
+                   .arg(address, to.toString());
+        return {};
+    }
+    return address;
 }
 
 void Announcer::start()

@@ -20,6 +20,12 @@ public:
 
     static QByteArray datagramFor(const QString &serial, const QString &address, quint16 tcpPort);
 
+    // The address to announce for a server listening on Listening, when announcements go to
+    // To: the listening address, or for a server on every address one of this computer's
+    // network addresses. Only what the receivers can reach is announced: a loopback address
+    // goes to loopback receivers only. Empty, with *why, when there is nothing to announce.
+    static QString addressToAnnounce(const QHostAddress &listening, const QHostAddress &to, QString *why);
+
 private:
     void announce();
 

@@ -50,7 +50,19 @@ void LinkSession::giveUpPartialFrame()
     m_buffer.clear();
 }
 
+void LinkSession::append(const QByteArray &bytes)
+{
+    m_paced = true;
+    m_buffer.append(bytes);
+}
+
 void LinkSession::pump()
+{
+    while (step() == Step::Answered) {
+    }
+}
+
+LinkSession::Step LinkSession::step()
 {
     while (!m_answerPending && !m_buffer.isEmpty()) {
         QByteArray body;
@@ -58,35 +70,50 @@ void LinkSession::pump()
         const protocol::FrameStatus status = protocol::decodeFrame(m_buffer, &body, &consumed);
         if (status == protocol::FrameStatus::Incomplete) {
             m_resync.start();
-            return;
+            return Step::NeedBytes;
         }
-        if (status == protocol::FrameStatus::Corrupt) {
-            m_buffer.remove(0, consumed);
+        if (status == protocol::FrameStatus::Corrupt && m_buffer.at(0) != protocol::kStx) {
+            m_buffer.remove(0, consumed); // noise before the next frame start
             continue;
         }
-        const QByteArray frame = m_buffer.left(consumed);
-        m_buffer.remove(0, consumed);
+        // A whole frame; when its checksum is wrong, the engine answers it with a format error
+        // and the frame is dropped as a whole (a second answer from its inside would be taken
+        // for the answer to the next request).
+        const qsizetype length = qsizetype(uchar(m_buffer.at(1))) | (qsizetype(uchar(m_buffer.at(2))) << 8);
+        const qsizetype size = status == protocol::FrameStatus::Complete ? consumed : length + protocol::kFrameOverhead;
+        const QByteArray frame = m_buffer.left(size);
+        m_buffer.remove(0, size);
         ++m_frames;
         if (m_faults.dropAfter > 0 && m_frames > m_faults.dropAfter) {
             reset();
             emit dropRequested();
-            return;
+            return Step::Answered;
         }
-        QByteArray answer = m_engine->handleFrame(frame);
-        if (m_faults.corruptEvery > 0 && m_frames % m_faults.corruptEvery == 0 && !answer.isEmpty())
-            answer[answer.size() - 1] = char(answer.at(answer.size() - 1) ^ 0x5A);
-        if (m_faults.delayMs > 0) {
-            m_answerPending = true;
-            QTimer::singleShot(m_faults.delayMs, this, [this, answer] {
-                m_answerPending = false;
-                emit answerReady(answer);
-                pump();
-            });
-            return;
-        }
-        emit answerReady(answer);
+        answer(m_engine->handleFrame(frame));
+        return m_answerPending ? Step::Waiting : Step::Answered;
     }
+    if (m_answerPending)
+        return Step::Waiting;
     m_resync.stop();
+    return Step::NeedBytes;
+}
+
+void LinkSession::answer(const QByteArray &frame)
+{
+    QByteArray out = frame;
+    if (m_faults.corruptEvery > 0 && m_frames % m_faults.corruptEvery == 0 && !out.isEmpty())
+        out[out.size() - 1] = char(out.at(out.size() - 1) ^ 0x5A);
+    if (m_faults.delayMs > 0) {
+        m_answerPending = true;
+        QTimer::singleShot(m_faults.delayMs, this, [this, out] {
+            m_answerPending = false;
+            emit answerReady(out);
+            if (!m_paced)
+                pump();
+        });
+        return;
+    }
+    emit answerReady(out);
 }
 
 } // namespace emu

@@ -1,6 +1,9 @@
 #include "emulator/server/SerialServer.h"
 
 #include "common/PortMap.h"
+#include "emulator/engine/Engine.h"
+#include "emulator/handlers/Handlers.h"
+#include "emulator/store/Store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +43,15 @@ constexpr qsizetype kMaxPendingOut = 1 << 20;
 const QString kPortDescription = QStringLiteral("Virtual register");
 
 QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The driver's rate index (0..9) of a line speed.
+int rateIndexOf(unsigned speed)
+{
+    for (size_t i = 0; i < kRates.size(); ++i)
+        if (kRates[i].speed == speed)
+            return int(i);
+    return -1;
+}
 
 } // namespace
 
@@ -104,6 +116,9 @@ bool SerialServer::start(const QString &path, int bitsPerSecond, QString *error)
         *error = QStringLiteral("%1: %2").arg(m_slaveName, systemError());
         return false;
     }
+    // The rate of the command line becomes the register's own: its exchange parameters say so.
+    const int rateIndex = rateIndexOf(m_speed);
+    m_engine->transact([rateIndex](Store &s) { setSerialLineRate(s, rateIndex); });
     termios tio{};
     ::tcgetattr(m_slave, &tio);
     ::cfmakeraw(&tio);
@@ -156,6 +171,16 @@ void SerialServer::send(const QByteArray &frame)
         m_pendingOut.clear();
     m_pendingOut.append(frame);
     writeMaster();
+    followConfiguredRate();
+}
+
+void SerialServer::followConfiguredRate()
+{
+    // SetExchangeParam for the serial interface takes effect after its answer, as on a register.
+    int rateIndex = -1;
+    m_engine->transact([&rateIndex](Store &s) { rateIndex = serialLineRate(s); });
+    if (rateIndex >= 0 && rateIndex < int(kRates.size()))
+        m_speed = kRates[size_t(rateIndex)].speed;
 }
 
 void SerialServer::writeMaster()

@@ -2,7 +2,9 @@
 // The emulator's serial side: a pseudo-terminal whose slave end is reached through a symbolic
 // link at the path the user gave, added to the driver's port map. Like a device on a serial
 // line it answers only when the line is set to its rate: the emulator keeps the slave end open
-// and reads the line settings the client made on it.
+// and reads the line settings the client made on it. Its rate is the register's exchange
+// parameter for the serial interface: set at start from the command line, changed by
+// SetExchangeParam like a register's.
 
 #include "emulator/server/LinkSession.h"
 
@@ -34,6 +36,8 @@ private:
     void writeMaster();
     void send(const QByteArray &frame);
     bool lineAtOurRate() const;
+    // Takes the rate the register's exchange parameters now give its serial line.
+    void followConfiguredRate();
 
     std::shared_ptr<Engine> m_engine;
     LinkSession m_session;

@@ -1,14 +1,103 @@
 #include "emulator/server/TcpServer.h"
 
+#include "driver/protocol/Frame.h"
+
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace emu {
+
+namespace {
+// Input is taken from a peer's socket up to one whole frame of the largest size at a time.
+constexpr qint64 kLargestFrame = zelmar::protocol::kMaxBody + zelmar::protocol::kFrameOverhead;
+} // namespace
+
+// One connection: its socket and its link session, served a frame per turn.
+class TcpPeer : public QObject {
+public:
+    TcpPeer(std::shared_ptr<Engine> engine, const LinkFaults &faults, const TcpServer::Limits &limits,
+            QTcpSocket *socket, QObject *parent)
+        : QObject(parent), m_socket(socket), m_session(std::move(engine), faults, this), m_limits(limits)
+    {
+        m_socket->setParent(this);
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        // Qt reads no more from the system than this, so a peer that sends much waits in TCP.
+        m_socket->setReadBufferSize(kLargestFrame);
+        // And the system keeps little of its unread answers, so a stalled peer is seen soon.
+        m_socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(kLargestFrame));
+        m_stall.setSingleShot(true);
+        m_stall.setInterval(m_limits.stalledMs);
+        connect(&m_stall, &QTimer::timeout, this, [this] { m_socket->abort(); });
+        connect(m_socket, &QTcpSocket::readyRead, this, &TcpPeer::scheduleTurn);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
+            m_stall.stop();
+            scheduleTurn();
+        });
+        connect(&m_session, &LinkSession::answerReady, this, [this](const QByteArray &frame) {
+            m_socket->write(frame);
+            m_socket->flush(); // at once, not on the next turn of the event loop
+            scheduleTurn();
+        });
+        connect(&m_session, &LinkSession::dropRequested, this, [this] { m_socket->abort(); });
+        connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (m_socket->state() == QAbstractSocket::UnconnectedState)
+                deleteLater();
+        });
+        scheduleTurn();
+    }
+
+    TcpServer::PeerState state() const
+    {
+        return {m_socket->peerPort(), m_session.pendingInput() + m_socket->bytesAvailable() + m_socket->bytesToWrite(),
+                m_session.framesHandled()};
+    }
+
+private:
+    // Turns are queued events: every peer with work gets its turn before any gets a second.
+    void scheduleTurn()
+    {
+        if (m_turnQueued)
+            return;
+        m_turnQueued = true;
+        QMetaObject::invokeMethod(this, &TcpPeer::turn, Qt::QueuedConnection);
+    }
+
+    void turn()
+    {
+        m_turnQueued = false;
+        if (m_socket->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (m_socket->bytesToWrite() >= m_limits.unsentAnswers) {
+            // The peer is not taking its answers: read nothing more until it does.
+            if (!m_stall.isActive())
+                m_stall.start();
+            return;
+        }
+        m_stall.stop();
+        if (m_session.pendingInput() < kLargestFrame && m_socket->bytesAvailable() > 0)
+            m_session.append(m_socket->read(kLargestFrame - m_session.pendingInput()));
+        const LinkSession::Step step = m_session.step();
+        if (step == LinkSession::Step::Answered
+            || (step == LinkSession::Step::NeedBytes && m_socket->bytesAvailable() > 0
+                && m_session.pendingInput() < kLargestFrame))
+            scheduleTurn();
+    }
+
+    QTcpSocket *m_socket;
+    LinkSession m_session;
+    TcpServer::Limits m_limits;
+    QTimer m_stall;
+    bool m_turnQueued = false;
+};
 
 TcpServer::TcpServer(std::shared_ptr<Engine> engine, const LinkFaults &faults, QObject *parent)
     : QObject(parent), m_engine(std::move(engine)), m_faults(faults)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TcpServer::accept);
 }
+
+TcpServer::~TcpServer() = default;
 
 bool TcpServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
@@ -20,21 +109,25 @@ bool TcpServer::listen(const QHostAddress &address, quint16 port, QString *error
 
 void TcpServer::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        auto *session = new LinkSession(m_engine, m_faults, socket);
-        connect(socket, &QTcpSocket::readyRead, session, [socket, session] { session->received(socket->readAll()); });
-        connect(session, &LinkSession::answerReady, socket, [socket](const QByteArray &frame) {
-            socket->write(frame);
-            socket->flush(); // at once, not on the next turn of the event loop
-        });
-        connect(session, &LinkSession::dropRequested, socket, [socket] { socket->abort(); });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::errorOccurred, socket, [socket] {
-            if (socket->state() == QAbstractSocket::UnconnectedState)
-                socket->deleteLater();
-        });
-    }
+    while (QTcpSocket *socket = m_server.nextPendingConnection())
+        new TcpPeer(m_engine, m_faults, m_limits, socket, this);
+}
+
+QList<TcpServer::PeerState> TcpServer::peers() const
+{
+    QList<PeerState> list;
+    for (const QObject *child : children())
+        if (auto *peer = dynamic_cast<const TcpPeer *>(child))
+            list << peer->state();
+    return list;
+}
+
+qint64 TcpServer::bufferedBytes() const
+{
+    qint64 sum = 0;
+    for (const PeerState &p : peers())
+        sum += p.buffered;
+    return sum;
 }
 
 } // namespace emu

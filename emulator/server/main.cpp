@@ -60,17 +60,6 @@ void fail(const QString &text) { std::fprintf(stderr, "register-emulator: %s\n",
 
 // The address a datagram names: the one listened on, or this computer's first network address
 // when listening on every interface.
-QString announcedAddress(const QHostAddress &listening)
-{
-    if (listening != QHostAddress(QHostAddress::AnyIPv4) && listening != QHostAddress(QHostAddress::Any)
-        && listening != QHostAddress(QHostAddress::AnyIPv6))
-        return listening.toString();
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
-    return QHostAddress(QHostAddress::LocalHost).toString();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -140,12 +129,17 @@ int main(int argc, char **argv)
             }
             say(QStringLiteral("serial %1 COM%2 %3").arg(options.serialPath).arg(serial->portNumber()).arg(serial->slaveName()));
         }
-        if (options.announce) {
+        QString why;
+        const QString announced =
+            options.announce ? emu::Announcer::addressToAnnounce(options.bindAddress, options.announceTo, &why) : QString();
+        if (options.announce && announced.isEmpty())
+            fail(QStringLiteral("warning: ") + why);
+        if (!announced.isEmpty()) {
             QString serialNumber;
             engine->transact([&serialNumber](emu::Store &s) { serialNumber = s.strValue(emu::key::serialNumber); });
             announcer = std::make_unique<emu::Announcer>(
-                emu::Announcer::datagramFor(serialNumber, announcedAddress(options.bindAddress), tcp->serverPort()),
-                options.announceTo, options.announcePort);
+                emu::Announcer::datagramFor(serialNumber, announced, tcp->serverPort()), options.announceTo,
+                options.announcePort);
             announcer->start();
             say(QStringLiteral("announce %1:%2").arg(options.announceTo.toString()).arg(options.announcePort));
         }

@@ -82,6 +82,51 @@ QVariant Statement::column(int index) const
     }
 }
 
+namespace {
+
+// A register state file carries SQLite's application id and its schema version (user_version).
+constexpr int kApplicationId = 0x5A4C4D52; // "ZLMR"
+constexpr int kSchemaVersion = 1;
+
+// The first column of the first row of sql, or -1 when there is none.
+qint64 queryInt(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
+// Tells what the file is before anything is written to it: empty, a register state (marked, or
+// made before files were marked: a "state" table that names the model), or someone else's.
+// Empty when the file may be used; otherwise why not.
+QString Store::checkOwnership()
+{
+    const qint64 tables = queryInt(m_db, "SELECT count(*) FROM sqlite_master");
+    if (tables < 0)
+        return lastError();
+    const qint64 applicationId = queryInt(m_db, "PRAGMA application_id");
+    const qint64 version = queryInt(m_db, "PRAGMA user_version");
+    const QString file = QDir::toNativeSeparators(m_path);
+    if (applicationId == kApplicationId) {
+        if (version > kSchemaVersion)
+            return QStringLiteral("%1 was made by a newer register (state version %2, this one knows %3); it is left unchanged")
+                .arg(file).arg(version).arg(kSchemaVersion);
+        return {};
+    }
+    const bool unmarkedState = applicationId == 0
+        && queryInt(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'state'") == 1
+        && queryInt(m_db, "SELECT count(*) FROM state WHERE key = 'model'") == 1;
+    if (tables == 0 || unmarkedState)
+        return {};
+    return QStringLiteral("%1 is not a virtual register's state file (it belongs to another program); it is left unchanged")
+        .arg(file);
+}
+
 std::unique_ptr<Store> Store::open(const QString &path, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -94,14 +139,21 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
             *error = store->lastError();
         return nullptr;
     }
-    sqlite3_busy_timeout(store->m_db, 10000);
+    sqlite3_busy_timeout(store->m_db, kDefaultBusyWaitMs);
+    if (const QString refused = store->checkOwnership(); !refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return nullptr;
+    }
     const bool ok = store->execute("PRAGMA journal_mode=WAL")
         && store->execute("PRAGMA synchronous=NORMAL")
         && store->execute("CREATE TABLE IF NOT EXISTS state(key TEXT PRIMARY KEY, value) WITHOUT ROWID")
         && store->execute("CREATE TABLE IF NOT EXISTS cells(tbl INTEGER, row INTEGER, field INTEGER, value,"
                           " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID")
         && store->execute("CREATE TABLE IF NOT EXISTS tape(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,"
-                          " text TEXT, font INTEGER, data BLOB)");
+                          " text TEXT, font INTEGER, data BLOB)")
+        && store->execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId).toUtf8().constData())
+        && store->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
     if (!ok) {
         if (error)
             *error = store->lastError();
@@ -216,6 +268,21 @@ void Store::setCell(int table, int row, int field, const QVariant &value)
 }
 
 void Store::clearCells() { execute("DELETE FROM cells"); }
+
+void Store::setBusyWait(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+
+Store::Failure Store::lastFailure() const
+{
+    switch (m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::Busy;
+    case SQLITE_FULL:
+        return Failure::Full;
+    default:
+        return Failure::Other;
+    }
+}
 
 QString Store::lastError() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database"); }
 

@@ -39,7 +39,9 @@ private:
 
 class Store {
 public:
-    // Opens (creating when needed) the state file; null with *error set on failure.
+    // Opens (creating when needed) the state file; null with *error set on failure. A new file
+    // is marked as a register's state (SQLite application id and schema version); a file that
+    // carries another mark, or tables of another program, is refused and left unchanged.
     static std::unique_ptr<Store> open(const QString &path, QString *error);
     ~Store();
 
@@ -70,8 +72,17 @@ public:
     QString lastError() const;
     QString path() const { return m_path; }
 
+    // Why the last statement failed, as far as the register tells it apart: the file was held
+    // by another process for longer than the wait, the disk is full, or anything else.
+    enum class Failure { Busy, Full, Other };
+    Failure lastFailure() const;
+    // How long a statement waits for another process that holds the file.
+    static constexpr int kDefaultBusyWaitMs = 10000;
+    void setBusyWait(int milliseconds);
+
 private:
     Store() = default;
+    QString checkOwnership();
     sqlite3 *m_db = nullptr;
     QString m_path;
     void resetStatements();

@@ -1,6 +1,7 @@
 // untTypes / untUtil: yes/no texts, spaced hex, CheckIntStr, GetSumm,
 // code page 866, TCP port codes.
 #include "common/CodePage.h"
+#include "common/StrictConvert.h"
 #include "common/untTypes.h"
 #include "common/untUtil.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -118,33 +120,51 @@ TEST(untUtil, GetSummRejectsTable)
     }
 }
 
-// the parse never touches the process locale or the default QLocale. A second thread
-// watches both while the main thread parses under a decimal-comma default QLocale.
-TEST(untUtil, GetSummLeavesLocaleStateAlone)
+// The number parsers never touch the process locale (setlocale LC_NUMERIC) nor the default
+// QLocale. A second thread watches both while the main thread parses under a decimal-comma
+// default QLocale and a decimal-comma C locale where the system has one.
+TEST(untUtil, NumberParsesLeaveLocaleStateAlone)
 {
     const QLocale savedDefault;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
-    const std::string cLocale = std::setlocale(LC_ALL, nullptr);
+    const std::string savedNumeric = std::setlocale(LC_NUMERIC, nullptr);
+    for (const char *comma : {"ru_RU.UTF-8", "de_DE.UTF-8", "C.UTF-8"})
+        if (std::setlocale(LC_NUMERIC, comma))
+            break;
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> changes{0};
-    std::thread watcher([&] {
-        while (!stop.load()) {
-            if (QLocale().decimalPoint() != QStringLiteral(","))
-                changes.fetch_add(1);
-            std::this_thread::yield();
-        }
-    });
-    for (int i = 0; i < 2000; ++i) {
-        ASSERT_EQ(GetSumm(QStringLiteral("1 234,567"), QStringLiteral("Summ1")), 12345700);
-        ASSERT_EQ(GetSumm(QStringLiteral("1.5"), QStringLiteral("Summ1")), 15000);
+    struct Parse {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Parse parses[] = {
+        {"GetSumm", [] {
+             ASSERT_EQ(GetSumm(QStringLiteral("1 234,567"), QStringLiteral("Summ1")), 12345700);
+             ASSERT_EQ(GetSumm(QStringLiteral("1.5"), QStringLiteral("Summ1")), 15000);
+         }},
+        {"StrToFloatStrict", [] { ASSERT_DOUBLE_EQ(StrToFloatStrict(QStringLiteral("2.25")), 2.25); }},
+    };
+    for (const Parse &parse : parses) {
+        SCOPED_TRACE(parse.name);
+        std::atomic<bool> stop{false};
+        std::atomic<int> changes{0};
+        std::thread watcher([&] {
+            while (!stop.load()) {
+                if (QLocale().decimalPoint() != QStringLiteral(",") || numeric != std::setlocale(LC_NUMERIC, nullptr))
+                    changes.fetch_add(1);
+                std::this_thread::yield();
+            }
+        });
+        for (int i = 0; i < 2000; ++i)
+            parse.run();
+        stop.store(true);
+        watcher.join();
+        EXPECT_EQ(changes.load(), 0);
+        EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), numeric);
+        EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
     }
-    stop.store(true);
-    watcher.join();
-    EXPECT_EQ(changes.load(), 0);
-    EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), cLocale);
-    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    std::setlocale(LC_NUMERIC, savedNumeric.c_str());
     QLocale::setDefault(savedDefault);
 }
 

@@ -153,14 +153,14 @@ TEST(Links, AllLinksAndInProcessUsersSeeOneRegister)
     inProcess.SetEmulatorStateFile(emulator->stateFile());
 
     ASSERT_EQ(viaTcp->Connect(), 0);
-    viaTcp->SetPortNumber(0);
+    viaTcp->SetPortNumber(2); // the serial interface's own would change the line's rate
     viaTcp->SetTimeout(77);
     viaTcp->SetBaudRate(3);
     viaTcp->SetTCPPort(28720);
     ASSERT_EQ(viaTcp->SetExchangeParam(), 0);
 
     for (TZelmar *d : {viaSerial.get(), &inProcess}) {
-        d->SetPortNumber(0);
+        d->SetPortNumber(2);
         ASSERT_EQ(d->GetExchangeParam(), 0) << d->ResultCodeDescription().toStdString();
         EXPECT_EQ(d->Timeout(), 77);
         EXPECT_EQ(d->BaudRate(), 3);
@@ -187,6 +187,31 @@ TEST(Links, ARegisterAt9600AnswersOnlyAt9600)
     rightRate->SetBaudRate(kRate115200);
     rightRate->SetTimeout(500);
     expectDriverCode(*rightRate, rightRate->GetShortECRStatus(), kNoLink);
+}
+
+TEST(Links, TheSerialInterfacesExchangeParametersAreTheLinesRate)
+{
+    EmulatorProcess::Options o;
+    o.serial = true;
+    o.baud = 9600;
+    auto emulator = startEmulator(o);
+    auto d = serialDriver(emulator->comNumber(), kRate9600);
+    d->SetPortNumber(0);
+    ASSERT_EQ(d->GetExchangeParam(), 0) << d->ResultCodeDescription().toStdString();
+    EXPECT_EQ(d->BaudRate(), kRate9600) << "the rate the line answers at";
+
+    // Set to 115200, the register answers the setting at the old rate and then at the new one.
+    d->SetBaudRate(kRate115200);
+    d->SetTimeout(1000);
+    ASSERT_EQ(d->SetExchangeParam(), 0) << d->ResultCodeDescription().toStdString();
+    d->Disconnect();
+    auto oldRate = serialDriver(emulator->comNumber(), kRate9600, 500);
+    expectDriverCode(*oldRate, oldRate->GetShortECRStatus(), kNoLink);
+    oldRate->Disconnect();
+    auto newRate = serialDriver(emulator->comNumber(), kRate115200);
+    newRate->SetPortNumber(0);
+    ASSERT_EQ(newRate->GetExchangeParam(), 0) << newRate->ResultCodeDescription().toStdString();
+    EXPECT_EQ(newRate->BaudRate(), kRate115200);
 }
 
 TEST(Links, ALockedSerialPortRefusesASecondUser)

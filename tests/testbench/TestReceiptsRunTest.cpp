@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 
 namespace fn = emu::fn;
@@ -31,8 +33,16 @@ protected:
 
     TRunHooks Hooks()
     {
-        return {[this] { ++eventRounds; if (onEvents) onEvents(); }, [this](int) { ++waits; if (onWait) onWait(); },
-                [this] { ++progressCalls; }};
+        // Waits move a clock of the test's own: the run's bounds pass with no real waiting.
+        return {[this] { ++eventRounds; if (onEvents) onEvents(); },
+                [this](int Ms) {
+                    ++waits;
+                    waitedMs.push_back(Ms);
+                    clockMs += Ms;
+                    if (onWait)
+                        onWait();
+                },
+                [this] { ++progressCalls; }, [this] { return clockMs; }};
     }
 
     std::vector<fn::Document> Documents()
@@ -62,6 +72,8 @@ protected:
     std::shared_ptr<emu::Engine> engine;
     TDriver driver;
     int eventRounds = 0, waits = 0, progressCalls = 0;
+    qint64 clockMs = 0;
+    std::vector<int> waitedMs;
     std::function<void()> onEvents, onWait;
 };
 
@@ -183,19 +195,20 @@ TEST_F(TestReceiptsRun, BusyAnswersAreAskedAgainWithAPauseAndABound)
     EXPECT_EQ(waits, 2);
     EXPECT_EQ(Mode(), 2) << "the receipt was closed";
 
-    // A register that stays busy ends the run with its code once the bound is reached: the
-    // test receipt's sale is asked again, each time after a pause.
+    // A register that stays busy ends the run with its code once a minute has passed: the
+    // test receipt's sale is asked again, each time after a pause of 50 ms.
     engine->setBusyReceipts(0, 1);
     TTestReceiptRunner stuck(driver, Hooks());
-    stuck.SetBusyBound(200);
     waits = 0;
+    waitedMs.clear();
     try {
         stuck.PrintTestReceipt(1, 0);
         FAIL() << "a register busy for ever must end the run";
     } catch (const EDriverCheck &e) {
         EXPECT_EQ(e.ResultCode(), 80);
     }
-    EXPECT_GE(waits, 2);
+    EXPECT_EQ(waits, 60000 / 50);
+    EXPECT_TRUE(std::all_of(waitedMs.begin(), waitedMs.end(), [](int Ms) { return Ms == 50; }));
     TDriver other;
     other.SetConnectionType(zelmar::kConnectionBuiltIn);
     other.SetEmulatorStateFile(dir.path() + QStringLiteral("/register.sqlite"));

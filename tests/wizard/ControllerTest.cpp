@@ -7,6 +7,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 using namespace wizard;
 
 namespace {
@@ -177,6 +179,47 @@ TEST_F(BusyLoop, ARegisterThatStaysBusyEndsWithTheBusyError)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ошибка 80, "))) << e.Message().toStdString();
     }
     EXPECT_GT(Calls, 1);
+}
+
+// The pause between tries and the bound, on a clock the test moves: each pause moves it.
+TEST_F(BusyLoop, PausesBetweenTriesAndGivesUpAfterAMinute)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> answers;
+        int calls;           // tries made
+        bool fails;          // ends with the busy error
+    };
+    const Case cases[] = {
+        {"busy twice, then done", {80, 75, 0}, 3, false},
+        {"busy for ever", {80}, 60000 / 50 + 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Calls = 0;
+        qint64 clock = 0;
+        std::vector<int> pauses;
+        TBusyRetry retry;
+        retry.Now = [&clock] { return clock; };
+        retry.Sleep = [&](int Ms) {
+            pauses.push_back(Ms);
+            clock += Ms;
+        };
+        // A loop that neither pauses nor looks at the clock would spin: stop it after a while.
+        auto answers = Answers(c.answers);
+        auto method = [&] { return Calls >= 100000 ? Driver().setResult(0) : answers(); };
+        bool failed = false;
+        try {
+            CallWhileBusy(Driver(), method, retry);
+        } catch (const EError &e) {
+            failed = true;
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Ошибка 80, "))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(Calls, c.calls);
+        EXPECT_EQ(pauses.size(), size_t(c.calls - 1));
+        EXPECT_TRUE(std::all_of(pauses.begin(), pauses.end(), [](int p) { return p == 50; }));
+    }
 }
 
 TEST_F(ControllerRoutines, ClearRegParamsResetsWhatAPassGathers)

@@ -271,9 +271,13 @@ void CallWhileBusy(TZelmar &Driver, const std::function<int()> &Method, const TB
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    const auto now = Retry.Now ? Retry.Now : [&elapsed] { return elapsed.elapsed(); };
+    const auto sleep = Retry.Sleep ? Retry.Sleep
+                                   : [](int Ms) { QThread::msleep(static_cast<unsigned long>(qMax(0, Ms))); };
+    const qint64 start = now();
     int rc = Method();
-    while (IsBusy(rc) && elapsed.elapsed() < Retry.LimitMs) {
-        QThread::msleep(static_cast<unsigned long>(qMax(0, Retry.PauseMs)));
+    while (IsBusy(rc) && now() - start < Retry.LimitMs) {
+        sleep(Retry.PauseMs);
         rc = Method();
     }
     CheckResult(Driver, rc);

@@ -115,10 +115,13 @@ int ReadTableInteger(TZelmar &Driver, int Table, int Row, int Field);
 QString ReadTableStringOpt(TZelmar &Driver, int Table, int Row, int Field);
 int ReadTableIntegerOpt(TZelmar &Driver, int Table, int Row, int Field);
 
-// How the busy loop retries: a pause between tries and a bound on the whole wait.
+// How the busy loop retries: a pause between tries and a bound on the whole wait. The clock
+// (milliseconds) and the pause are the real ones unless given.
 struct TBusyRetry {
     int PauseMs = 50;
     int LimitMs = 60000;
+    std::function<qint64()> Now;
+    std::function<void(int Milliseconds)> Sleep;
 };
 // Calls Method again while it answers busy (80 or 75), pausing between tries, until it answers
 // something else or the bound has passed; the last result then goes through CheckResult.

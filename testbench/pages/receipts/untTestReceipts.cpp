@@ -89,8 +89,10 @@ void TTestReceiptRunner::Retried(int (TZelmar::*Method)(), int BusyCode)
 {
     QElapsedTimer elapsed;
     elapsed.start();
+    const auto now = FHooks.Now ? FHooks.Now : [&elapsed] { return elapsed.elapsed(); };
+    const qint64 start = now();
     int rc = (FDriver.*Method)();
-    while (rc == BusyCode && elapsed.elapsed() < FBusyBoundMs) {
+    while (rc == BusyCode && now() - start < FBusyBoundMs) {
         FHooks.Wait(BusyPauseMs);
         CheckStop();
         rc = (FDriver.*Method)();

@@ -87,6 +87,7 @@ struct TRunHooks {
     std::function<void()> ProcessEvents;
     std::function<void(int Milliseconds)> Wait;
     std::function<void()> Progress; // after every receipt
+    std::function<qint64()> Now;    // a clock in milliseconds; the real one when not given
 };
 
 class TTestReceiptRunner {

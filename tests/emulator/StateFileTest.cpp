@@ -1,0 +1,127 @@
+// The register's state file: marked as a register's, someone else's file refused and left as
+// it was, and a failure of the register's own memory answered with a code that says so.
+#include "driver/core/ResultCodes.h"
+#include "driver/core/TZelmar.h"
+#include "emulator/engine/Engine.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+// A raw SQLite connection to a file, as another program has it.
+class RawDb {
+public:
+    explicit RawDb(const QString &path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
+    ~RawDb() { sqlite3_close(m_db); }
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    qint64 number(const char *sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        qint64 v = -1;
+        if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            v = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return v;
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QByteArray digestOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+struct ForeignFile {
+    const char *name;
+    const char *setup; // SQL run on a fresh file by "another program"
+    const char *said;  // what the refusal says
+};
+
+const ForeignFile kForeign[] = {
+    {"OtherProgramsTables", "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT); INSERT INTO notes(text) VALUES('x')",
+     "belongs to another program"},
+    {"OtherProgramsMark", "PRAGMA application_id = 1234; CREATE TABLE state(key TEXT PRIMARY KEY, value)",
+     "belongs to another program"},
+    {"NewerRegister", "PRAGMA application_id = 1514949970; PRAGMA user_version = 99; CREATE TABLE t(x)",
+     "newer register"},
+};
+
+class ForeignStateFile : public ::testing::TestWithParam<ForeignFile> {};
+INSTANTIATE_TEST_SUITE_P(Files, ForeignStateFile, ::testing::ValuesIn(kForeign),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST(StateFile, ANewFileIsMarkedAndAnUnmarkedRegisterFileIsAdoptedAndMarked)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.path() + QStringLiteral("/fresh.sqlite");
+    {
+        emu::Engine engine(fresh, {});
+        ASSERT_TRUE(engine.isOpen()) << engine.error().toStdString();
+    }
+    RawDb marked(fresh);
+    const qint64 applicationId = marked.number("PRAGMA application_id");
+    EXPECT_NE(applicationId, 0);
+    EXPECT_GE(marked.number("PRAGMA user_version"), 1);
+
+    // A register file from before the mark: the register's tables, no mark.
+    const QString older = dir.path() + QStringLiteral("/older.sqlite");
+    {
+        RawDb raw(older);
+        ASSERT_TRUE(raw.exec("CREATE TABLE state(key TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+                             "INSERT INTO state VALUES('model', 'x')"));
+    }
+    {
+        emu::Engine engine(older, {});
+        ASSERT_TRUE(engine.isOpen()) << engine.error().toStdString();
+    }
+    EXPECT_EQ(RawDb(older).number("PRAGMA application_id"), applicationId);
+}
+
+TEST_P(ForeignStateFile, IsRefusedWithAClearMessageAndLeftUnchanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/other.sqlite");
+    {
+        RawDb raw(path);
+        ASSERT_TRUE(raw.exec(GetParam().setup));
+    }
+    const QByteArray before = digestOf(path);
+    emu::Engine engine(path, {});
+    EXPECT_FALSE(engine.isOpen());
+    EXPECT_TRUE(engine.error().contains(QString::fromLatin1(GetParam().said))) << engine.error().toStdString();
+    EXPECT_TRUE(engine.error().contains(QStringLiteral("other.sqlite"))) << engine.error().toStdString();
+    EXPECT_EQ(digestOf(path), before);
+    EXPECT_EQ(RawDb(path).number("SELECT count(*) FROM sqlite_master WHERE name = 'cells'"), 0);
+}
+
+TEST(StateFile, MemoryHeldByAnotherProcessPastTheWaitHasItsOwnCode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    auto engine = emu::Engine::shared(path);
+    ASSERT_TRUE(engine->isOpen()) << engine->error().toStdString();
+    engine->setBusyWait(100);
+    TZelmar driver;
+    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    driver.SetEmulatorStateFile(path);
+    driver.SetPassword(30);
+    ASSERT_EQ(driver.GetShortECRStatus(), 0);
+
+    RawDb other(path);
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    EXPECT_EQ(driver.GetShortECRStatus(), zelmar::kRegStateBusy);
+    EXPECT_EQ(driver.ResultCodeDescription(), zelmar::resultCodeText(zelmar::kRegStateBusy));
+    ASSERT_TRUE(other.exec("COMMIT"));
+    EXPECT_EQ(driver.GetShortECRStatus(), 0);
+}
