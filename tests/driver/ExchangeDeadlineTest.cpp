@@ -4,6 +4,7 @@
 #include "driver/catalogue/Catalogue.h"
 #include "driver/core/TZelmar.h"
 #include "driver/protocol/Frame.h"
+#include "driver/protocol/Message.h"
 #include "driver/transports/Transport.h"
 
 #include <QElapsedTimer>
@@ -36,7 +37,7 @@ QByteArray chatterPiece(Chatter chatter, bool first)
         MethodId beep;
         methodByName(QStringLiteral("Beep"), &beep);
         const uint16_t code = methodInfo(beep).code;
-        return protocol::encodeFrame(QByteArray({char(code & 0xFF), char(code >> 8), 0}));
+        return protocol::encodeFrame(protocol::encodeAnswer(code, 0));
     }
     // The head of a frame with a 4000-byte body, then one byte at a time.
     return first ? QByteArray("\x02\xA0\x0F", 3) : QByteArray(1, 'x');

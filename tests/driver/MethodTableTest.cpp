@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace zelmar;
 
@@ -51,14 +52,14 @@ QStringList names(const std::vector<PropId> &props)
 }
 
 // Empty when the list holds the range's members in order and next to each other.
-QString rangeProblem(const QStringList &list, const Range &range)
+std::string rangeProblem(const QStringList &list, const Range &range)
 {
     const qsizetype first = list.indexOf(range.members.first());
     if (first < 0)
-        return range.members.first() + QStringLiteral(" is missing");
+        return range.members.first().toStdString() + " is missing";
     for (qsizetype i = 0; i < range.members.size(); ++i) {
         if (list.value(first + i) != range.members[i])
-            return range.members[i] + QStringLiteral(" does not follow ") + range.members.value(i - 1, QString());
+            return range.members[i].toStdString() + " does not follow " + range.members.value(i - 1).toStdString();
     }
     return {};
 }
@@ -81,7 +82,7 @@ TEST(MethodTable, CarriesEveryRangeOfTheCatalogue)
         for (const auto &side : sides) {
             for (const Range &range : rangesIn(QString::fromLatin1(side.catalogue))) {
                 ++ranges;
-                EXPECT_EQ(rangeProblem(side.table, range), QString())
+                EXPECT_EQ(rangeProblem(side.table, range), "")
                     << side.side << " " << range.text.toStdString() << ": " << side.table.join(' ').toStdString();
             }
         }
@@ -93,8 +94,8 @@ TEST(MethodTable, ARangeCollapsedToItsEndsIsFound)
 {
     const Range range = rangesIn(QStringLiteral("OperatorNumber, IBMStatusByte1..IBMStatusByte8, IBMFlags")).at(0);
     ASSERT_EQ(range.members.size(), 8);
-    EXPECT_NE(rangeProblem({"OperatorNumber", "IBMStatusByte1", "IBMStatusByte8", "IBMFlags"}, range), QString());
+    EXPECT_NE(rangeProblem({"OperatorNumber", "IBMStatusByte1", "IBMStatusByte8", "IBMFlags"}, range), "");
     QStringList full{"OperatorNumber"};
     full << range.members << "IBMFlags";
-    EXPECT_EQ(rangeProblem(full, range), QString());
+    EXPECT_EQ(rangeProblem(full, range), "");
 }

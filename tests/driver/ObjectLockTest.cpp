@@ -1,5 +1,6 @@
 // The driver object's own lock: two threads that share one object never have two exchanges on
 // its link at once, though neither takes the lock itself.
+#include "driver/core/ResultCodes.h"
 #include "driver/core/TZelmar.h"
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
