@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "driver/core/ResultCodes.h"
 #include "wizard/frame/ParamPage.h"
+#include "wizard/frame/WizardText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -37,7 +38,8 @@ struct TFFDVersion {
     const char *Text;
 };
 constexpr TFFDVersion kFFDVersions[] = {
-    {0, "ФФД 1.0 beta"}, {1, "ФФД 1.0 new"}, {2, "ФФД 1.05"}, {3, "ФФД 1.1"}, {4, "ФФД 1.2"},
+    {0, FIXED_("ФФД 1.0 beta")}, {1, FIXED_("ФФД 1.0 new")}, {2, FIXED_("ФФД 1.05")}, {3, FIXED_("ФФД 1.1")},
+    {4, FIXED_("ФФД 1.2")},
 };
 
 bool IsBusy(int Code)
@@ -178,7 +180,7 @@ void TController::FreeDriver()
 TZelmar &TController::Driver() const
 {
     if (!FDriver)
-        throw EError(QStringLiteral("Не установлен драйвер ФР"));
+        throw EError(GetWizardRes("Не установлен драйвер ФР"));
     return *FDriver;
 }
 
@@ -204,8 +206,7 @@ void CheckResult(TZelmar &Driver, int Code)
 {
     if (Code == 0)
         return;
-    throw EError(QStringLiteral("Ошибка ") + QString::number(Code) + QStringLiteral(", ")
-                 + Driver.ResultCodeDescription());
+    throw EError(FormatWizardRes("Ошибка %d, %s", {QString::number(Code), Driver.ResultCodeDescription()}));
 }
 
 int RealTableNumber(TZelmar &Driver, int Table)
