@@ -9,6 +9,7 @@
 #include "driver/wrapper/untDriver.h"
 #include "emulator/engine/StatusState.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
+#include "testbench/pages/fiscal_storage/fmuFNData.h"
 #include "testbench/pages/fiscal_storage/fmuFNFiscalization.h"
 #include "wizard/registration/RegReport.h"
 #include "wizard/registration/fmuCheckStatus.h"
@@ -474,6 +475,13 @@ protected:
         EXPECT_EQ(ValueOf(f, QStringLiteral("Фискальный признак")), Wizard.FiscalSign);
         EXPECT_EQ(ValueOf(f, QStringLiteral("Дата")) + QLatin1Char(' ') + ValueOf(f, QStringLiteral("Время")),
                   DateTimeToStr(Wizard.DateTime));
+
+        // The document itself, read from the archive on the "Данные" page.
+        TfmFNData data;
+        data.edtDocumentNumber->setText(QString::number(Wizard.DocNumber));
+        const QString document = BenchReport(data, data.Memo, "btnReadDocument").join(QLatin1Char('\n'));
+        for (const QString &value : {Wizard.INN, Wizard.RNM, Wizard.FNSerial, Wizard.User, Wizard.FiscalSign})
+            EXPECT_TRUE(document.contains(value)) << value.toStdString() << " not in\n" << document.toStdString();
     }
 
     // From the wizard's last page back to its start.
