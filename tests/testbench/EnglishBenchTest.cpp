@@ -7,6 +7,12 @@
 // every query's report (button.png), to look at the pages without a display.
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
+#include "common/ui/CompName.h"
+#include "driver/ui/PropertiesDialog.h"
+#include "testbench/pages/fiscal_storage/fmuReasonCodes.h"
+#include "testbench/pages/fiscal_storage/fmuSelectFNDocumentRange.h"
+#include "testbench/pages/receipts/fmuExPayments.h"
+#include "testbench/shell/fmuAbout.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNOFD.h"
 #include "testbench/pages/status/untStatusReport.h"
@@ -299,4 +305,33 @@ TEST_F(EnglishBench, FieldErrorsReadInEnglish)
         EXPECT_FALSE(HasCyrillic(boxes.Boxes[0].Title + boxes.Boxes[0].Text))
             << boxes.Boxes[0].Title.toStdString() << ": " << boxes.Boxes[0].Text.toStdString();
     }
+}
+
+// The dialogs the bench opens show their own texts in English too.
+TEST_F(EnglishBench, DialogsShowTheirOwnTextsInEnglish)
+{
+    TfmMain &w = Open();
+    TfmAbout about(&w);
+    TfmSelectFNDocumentRange range(10, &w);
+    TfmCompName computers(GetRes("Укажите имя компьютера"), {QStringLiteral("localhost")}, &w);
+    zelmar::PropertiesDialog properties(*Driver(), &w);
+    // Made here rather than taken from the program's own, which another test may have made in
+    // Russian.
+    TfmExPayments2 payments2(&w);
+    TfmExPayments payments(&w);
+    TfmReasonCodes reasons(&w);
+    const std::vector<std::pair<QWidget *, QString>> dialogs = {
+        {&payments2, QStringLiteral("TfmExPayments2")}, {&payments, QStringLiteral("TfmExPayments")},
+        {&reasons, QStringLiteral("TfmReasonCodes")},    {&about, QStringLiteral("TfmAbout")},
+        {&range, QStringLiteral("TfmSelectFNDocumentRange")},       {&computers, QStringLiteral("TfmCompName")},
+        {&properties, QStringLiteral("PropertiesDialog")},
+    };
+    QStringList russian;
+    for (const auto &[dialog, name] : dialogs) {
+        EXPECT_FALSE(dialog->windowTitle().isEmpty()) << name.toStdString();
+        if (HasCyrillic(dialog->windowTitle()))
+            russian << name + QStringLiteral(" title: \"") + dialog->windowTitle() + QLatin1Char('"');
+        russian << Russian(OwnTexts(dialog, name));
+    }
+    EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
 }
