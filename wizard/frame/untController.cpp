@@ -1,8 +1,10 @@
 #include "wizard/frame/untController.h"
 
 #include "common/Errors.h"
+#include "common/LangUtils.h"
 #include "driver/core/ResultCodes.h"
 #include "wizard/frame/ParamPage.h"
+#include "wizard/frame/WizardText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -31,13 +33,13 @@ constexpr TLogicalTable kLogicalTables[] = {
 constexpr int kModelParamCashCore = 28;
 constexpr int kModel19 = 19;
 
-// FFD codes and their texts.
+// FFD codes and their texts (translated where they are shown).
 struct TFFDVersion {
     int Code;
     const char *Text;
 };
 constexpr TFFDVersion kFFDVersions[] = {
-    {0, "ФФД 1.0 beta"}, {1, "ФФД 1.0 new"}, {2, "ФФД 1.05"}, {3, "ФФД 1.1"}, {4, "ФФД 1.2"},
+    {0, N_("ФФД 1.0 beta")}, {1, N_("ФФД 1.0 new")}, {2, N_("ФФД 1.05")}, {3, N_("ФФД 1.1")}, {4, N_("ФФД 1.2")},
 };
 
 bool IsBusy(int Code)
@@ -178,7 +180,7 @@ void TController::FreeDriver()
 TZelmar &TController::Driver() const
 {
     if (!FDriver)
-        throw EError(QStringLiteral("Не установлен драйвер ФР"));
+        throw EError(GetWizardRes("Не установлен драйвер ФР"));
     return *FDriver;
 }
 
@@ -204,8 +206,7 @@ void CheckResult(TZelmar &Driver, int Code)
 {
     if (Code == 0)
         return;
-    throw EError(QStringLiteral("Ошибка ") + QString::number(Code) + QStringLiteral(", ")
-                 + Driver.ResultCodeDescription());
+    throw EError(FormatWizardRes("Ошибка %d, %s", {QString::number(Code), Driver.ResultCodeDescription()}));
 }
 
 int RealTableNumber(TZelmar &Driver, int Table)
