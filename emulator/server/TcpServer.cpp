@@ -5,6 +5,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <utility>
+
 namespace emu {
 
 namespace {
@@ -16,8 +18,9 @@ constexpr qint64 kLargestFrame = zelmar::protocol::kMaxBody + zelmar::protocol::
 class TcpPeer : public QObject {
 public:
     TcpPeer(std::shared_ptr<Engine> engine, const LinkFaults &faults, const TcpServer::Limits &limits,
-            QTcpSocket *socket, QObject *parent)
-        : QObject(parent), m_socket(socket), m_session(std::move(engine), faults, this), m_limits(limits)
+            QTcpSocket *socket, TcpServer *server)
+        : QObject(server), m_server(server), m_socket(socket), m_session(std::move(engine), faults, this),
+          m_limits(limits)
     {
         m_socket->setParent(this);
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -53,16 +56,7 @@ public:
                 m_session.framesHandled()};
     }
 
-private:
-    // Turns are queued events: every peer with work gets its turn before any gets a second.
-    void scheduleTurn()
-    {
-        if (m_turnQueued)
-            return;
-        m_turnQueued = true;
-        QMetaObject::invokeMethod(this, &TcpPeer::turn, Qt::QueuedConnection);
-    }
-
+    // One frame, when there is one to serve and room for its answer.
     void turn()
     {
         m_turnQueued = false;
@@ -84,6 +78,16 @@ private:
             scheduleTurn();
     }
 
+private:
+    void scheduleTurn()
+    {
+        if (m_turnQueued)
+            return;
+        m_turnQueued = true;
+        m_server->wantTurn(this);
+    }
+
+    TcpServer *m_server;
     QTcpSocket *m_socket;
     LinkSession m_session;
     TcpServer::Limits m_limits;
@@ -95,6 +99,26 @@ TcpServer::TcpServer(std::shared_ptr<Engine> engine, const LinkFaults &faults, Q
     : QObject(parent), m_engine(std::move(engine)), m_faults(faults)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &TcpServer::accept);
+    // A timer, not a queued call: the event loop looks at the sockets between two rounds.
+    m_round.setSingleShot(true);
+    m_round.setInterval(0);
+    connect(&m_round, &QTimer::timeout, this, &TcpServer::round);
+}
+
+void TcpServer::wantTurn(TcpPeer *peer)
+{
+    m_waiting << QPointer<TcpPeer>(peer);
+    if (!m_round.isActive())
+        m_round.start();
+}
+
+void TcpServer::round()
+{
+    // Turns asked for during this round go into the next one.
+    const QList<QPointer<TcpPeer>> now = std::exchange(m_waiting, {});
+    for (const QPointer<TcpPeer> &peer : now)
+        if (peer)
+            peer->turn();
 }
 
 TcpServer::~TcpServer() = default;

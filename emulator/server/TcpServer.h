@@ -1,8 +1,9 @@
 #pragma once
 // The emulator's TCP side: every connection is a link of its own to the one register.
 //
-// Peers are served fairly: one frame of a peer per turn, the turns of all peers in order, so
-// a peer that sends a long backlog delays the others by a frame at most. A peer that does not
+// Peers are served fairly, in rounds: a round gives every peer with work one frame, and the
+// event loop runs between rounds (new input, answers going out), so a peer that sends a long
+// backlog delays the others by about a frame. A peer that does not
 // take its answers is not read any further once its unsent answers reach a limit, and is
 // dropped when they stay there for a while; so what the server holds for a peer stays bounded.
 
@@ -10,7 +11,9 @@
 
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTimer>
 
 class QTcpSocket;
 
@@ -45,13 +48,19 @@ public:
     // Bytes held for all peers together.
     qint64 bufferedBytes() const;
 
+    // A peer asks for its turn in the next round.
+    void wantTurn(TcpPeer *peer);
+
 private:
     void accept();
+    void round();
 
     std::shared_ptr<Engine> m_engine;
     LinkFaults m_faults;
     Limits m_limits;
     QTcpServer m_server;
+    QList<QPointer<TcpPeer>> m_waiting; // peers with a turn in the next round, in order
+    QTimer m_round;
 };
 
 } // namespace emu
