@@ -116,7 +116,7 @@ protected:
         QElapsedTimer watchdog;
         watchdog.start();
         while (!done() && watchdog.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents();
             peakBuffered = std::max(peakBuffered, server->bufferedBytes());
         }
         return done();
