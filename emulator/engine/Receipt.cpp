@@ -20,6 +20,7 @@ namespace {
 
 // State of the open receipt.
 const QString kType = QStringLiteral("receipt.type"); // -1 when no receipt is open
+const QString kCorrection = QStringLiteral("receipt.correction");
 const QString kOperator = QStringLiteral("receipt.operator");
 const QString kOpened = QStringLiteral("receipt.opened"); // TDateTime
 const QString kTapeStart = QStringLiteral("receipt.tapeStart");
@@ -109,6 +110,7 @@ void forgetReceipt(Store &store)
     store.execute("DELETE FROM receipt_lines");
     store.setValue(kType, kNoReceipt);
     store.setValue(kOperationCount, 0);
+    store.removeValue(kCorrection);
     store.removeValue(kOperator);
     store.removeValue(kOpened);
     store.removeValue(kTapeStart);
@@ -343,7 +345,10 @@ void ensureSchema(Store &store)
 // its document, a reset of the register) is gone with it.
 bool isOpen(Store &store)
 {
-    return store.intValue(kType, kNoReceipt) != kNoReceipt && fn::openDocument(store) == fn::kOpenReceipt;
+    if (store.intValue(kType, kNoReceipt) == kNoReceipt)
+        return false;
+    const bool correction = store.intValue(kCorrection, 0) != 0;
+    return fn::openDocument(store) == fn::openCodeForReceipt(correction ? fn::kDocCorrectionReceipt : fn::kDocReceipt);
 }
 
 std::optional<Receipt> openReceipt(Store &store)
@@ -352,6 +357,7 @@ std::optional<Receipt> openReceipt(Store &store)
         return std::nullopt;
     Receipt r;
     r.type = static_cast<Type>(store.intValue(kType));
+    r.correction = store.intValue(kCorrection, 0) != 0;
     r.operatorNumber = int(store.intValue(kOperator));
     r.opened = fromTDateTime(store.value(kOpened, 0.0).toDouble());
     r.lines = storedLines(store);
@@ -360,24 +366,30 @@ std::optional<Receipt> openReceipt(Store &store)
 
 // --- operations --------------------------------------------------------------------------------
 
-int open(Context &c, Type type)
+int readyForDocument(Context &c)
+{
+    if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
+        return fn::kResultOtherState;
+    if (!fn::session(c.store).open)
+        return fn::openSession(c.store, c.profile, nullptr);
+    if (fn::registerModeFor(c.store) == kModeShiftOver24h)
+        return kResultShiftOver24h;
+    return 0;
+}
+
+int open(Context &c, Type type, bool correction)
 {
     if (isOpen(c.store))
         return kResultReceiptOpen;
-    if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
-        return fn::kResultOtherState;
-    if (!fn::session(c.store).open) {
-        if (int rc = fn::openSession(c.store, c.profile, nullptr))
-            return rc;
-    } else if (fn::registerModeFor(c.store) == kModeShiftOver24h) {
-        return kResultShiftOver24h;
-    }
+    if (int rc = readyForDocument(c))
+        return rc;
     const qint64 tapeStart = printed::startOf(c.store);
-    if (int rc = beginReceiptDocument(c.store))
+    if (int rc = beginReceiptDocument(c.store, correction))
         return rc;
     const QDateTime now = nowToTheSecond(c.store);
     forgetReceipt(c.store);
     c.store.setValue(kType, int(type));
+    c.store.setValue(kCorrection, correction ? 1 : 0);
     c.store.setValue(kOperator, c.operatorNumber);
     c.store.setValue(kOpened, toTDateTime(now));
     c.store.setValue(kTapeStart, tapeStart);
@@ -428,6 +440,7 @@ int close(Context &c, const Closing &closing, Closed *out)
 
     Closed r;
     r.type = receipt->type;
+    r.correction = receipt->correction;
     r.operatorNumber = receipt->operatorNumber;
     r.lines = receipt->lines;
     r.totals = totalsOf(r.lines);
