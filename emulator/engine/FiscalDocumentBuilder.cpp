@@ -287,21 +287,6 @@ bool isCorrectionGround(int number)
     return number == tag::correctionDescription || number == tag::groundsDate || number == tag::groundsNumber;
 }
 
-// True when the tag was sent for the document or stands among the document's own tags.
-bool hasTag(const QList<KeptTag> &kept, const QByteArray &own, int number)
-{
-    for (const KeptTag &k : kept)
-        if (k.tag == number && k.scope == TagScope::Document)
-            return true;
-    const std::optional<QList<TlvNode>> nodes = TlvReader::parse(own);
-    if (!nodes)
-        return false;
-    for (const TlvNode &n : *nodes)
-        if (n.tag == number)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int ffdVersion(Store &store, const Profile &profile)
@@ -443,11 +428,8 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
         groundsSent = groundsSent || k.tag == tag::correctionGrounds;
     }
     if (correction) {
-        // A correction states its kind (1173) and the grounds: the description, date and number
-        // of the grounds document travel inside 1174, which the storage makes of them when the
-        // caller sent them one by one.
-        if (!hasTag(kept, t.data(), tag::correctionType))
-            return fail(kResultMissingAttributes);
+        // The description, date and number of the grounds document travel inside 1174, which the
+        // storage makes of them when the caller sent them one by one.
         if (!grounds.isEmpty() && !groundsSent) {
             TlvWriter inside;
             inside.addEncoded(grounds);

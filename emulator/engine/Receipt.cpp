@@ -1,6 +1,7 @@
 #include "emulator/engine/Receipt.h"
 
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/PrintedDocuments.h"
@@ -8,6 +9,7 @@
 #include "emulator/engine/ReceiptForms.h"
 #include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
 
 #include <QJsonDocument>
@@ -366,6 +368,19 @@ std::optional<Receipt> openReceipt(Store &store)
 
 // --- operations --------------------------------------------------------------------------------
 
+namespace {
+
+// True when the open document has the tag, sent for the document as a whole.
+bool hasDocumentTag(Store &store, int number)
+{
+    for (const KeptTag &k : keptTags(store, openDocumentNumber(store)))
+        if (k.tag == number && k.scope == TagScope::Document)
+            return true;
+    return false;
+}
+
+} // namespace
+
 int readyForDocument(Context &c)
 {
     if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
@@ -483,14 +498,28 @@ int close(Context &c, const Closing &closing, Closed *out)
             r.taxTurnover[size_t(g)] += r.receiptCharge - r.receiptDiscount;
         r.taxes[size_t(g)] = money::includedTax(r.taxTurnover[size_t(g)], form::taxGroupRate(c.store, c.profile, g));
     }
+    // VAT by rate: what the close gives, or the tax included in the rate's turnover; a position
+    // whose tax the caller gave counts with that tax, so that the receipt's sum agrees with it.
+    std::array<Money, kVatRateCount + 1> computedTurnover = r.totals.vatTurnover;
+    std::array<Money, kVatRateCount + 1> givenTaxes{};
+    for (const Line &l : r.lines)
+        if (l.givenTax && isVatRate(l.vatRate)) {
+            computedTurnover[size_t(l.vatRate)] -= lineSign(l.kind) * l.amount;
+            givenTaxes[size_t(l.vatRate)] += lineSign(l.kind) * *l.givenTax;
+        }
     for (int rate = 1; rate <= kVatRateCount; ++rate) {
         const VatFraction f = vatFraction(rate);
         const Money given = closing.givenVat[size_t(rate)];
         r.vat[size_t(rate)] = given != 0 ? money::roundToKopeck(given)
-                                         : money::includedTax(r.totals.vatTurnover[size_t(rate)], f.numerator, f.denominator);
+                                         : money::includedTax(computedTurnover[size_t(rate)], f.numerator, f.denominator)
+                + givenTaxes[size_t(rate)];
     }
     if (int rc = taxSystemFor(c.store, closing.taxSystem, &r.taxSystem))
         return rc;
+
+    // A correction receipt states its kind: the caller sends 1173 before closing it.
+    if (r.correction && !hasDocumentTag(c.store, fn::tag::correctionType))
+        return fn::kResultMissingAttributes;
 
     const int width = form::width(c.store, c.profile);
     printLines(c.store, form::receiptEnd(c.store, c.profile, r, closing.text, width));

@@ -222,6 +222,8 @@ int fnOperation(Call &c)
     return receipt::addLine(ctx, *type, line);
 }
 
+int correctionReceipt(Call &c, fn::CorrectionSums &sums);
+
 int openReceipt(Call &c, bool correction)
 {
     int op;
@@ -288,7 +290,7 @@ int fnBuildCorrectionReceipt2(Call &c)
     r.correctionType = c.inInt(PropId::CorrectionType);
     if (r.correctionType < 0)
         return receipt::kResultBadParameters;
-    return buildCorrection(c, r);
+    return correctionReceipt(c, r);
 }
 
 // The oldest form: only the total, taken as cash, and the calculation sign in CheckType.
@@ -301,7 +303,7 @@ int fnBuildCorrectionReceipt(Call &c)
     r.cash = r.total;
     r.operationType = c.inInt(PropId::CheckType);
     r.correctionType = 0;
-    return buildCorrection(c, r);
+    return correctionReceipt(c, r);
 }
 
 int checkSubTotal(Call &c)
@@ -440,7 +442,7 @@ int fnCloseCheckEx(Call &c)
     return 0;
 }
 
-int buildCorrection(Call &c, fn::CorrectionSums &sums)
+int correctionReceipt(Call &c, fn::CorrectionSums &sums)
 {
     if (c.engine.takeBusyReceipt())
         return kResultStorageBusy;

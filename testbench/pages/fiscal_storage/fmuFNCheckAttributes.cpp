@@ -162,7 +162,7 @@ quint64 CashlessAmountKopecks(const QString &Text, const QString &FieldName)
     const double value = ok ? text.trimmed().toDouble(&ok) : 0.0;
     const double kopecks = std::nearbyint(value * 100.0); // the default rounding: halves to even
     if (!ok || !std::isfinite(kopecks) || kopecks < 0 || kopecks > double(kMaxSixBytes))
-        throw EConvertError(GetRes(InvalidFieldValue) + QLatin1Char('\n') + FieldName);
+        throw EConvertError(GetRes(CommonTexts::InvalidFieldValue) + QLatin1Char('\n') + FieldName);
     return quint64(kopecks);
 }
 
