@@ -9,6 +9,7 @@
 #include "testbench/pages/fiscal_storage/fmuFNOperation2.h"
 #include "testbench/pages/fiscal_storage/fmuFNTag.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
+#include "testbench/shell/untPageKit.h"
 #include "tests/testbench/PageOnRegister.h"
 
 #include <QCheckBox>
@@ -104,6 +105,7 @@ TEST_F(FNReceiptPages, AReceiptBuiltButtonByButton)
     page.cbTax1->setCurrentIndex(3); // без НДС
     SelectCode(page.cbPaymentItemSign, 4);
     page.edtSumm1->setText(QStringLiteral("30"));
+    ClickOn(page, "btnCashIncome"); // the purchase is paid out of the drawer
     ClickOn(page, "btnOpenCheck");
     EXPECT_EQ(LastInputs(QStringLiteral("OpenCheck")).value(QStringLiteral("CheckType")).toInt(), 1);
     ClickOn(page, "btnFNOperation");

@@ -190,7 +190,8 @@ void TfmFNCheckAttributes::UpdatePage() { edtDocNumber->setEnabled(cbCorrectionT
 
 void TfmFNCheckAttributes::btnCustomerEmailClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         WriteFields(this, d, {P::CustomerEmail});
         Check(d.FNSendCustomerEmail());
     });
@@ -198,7 +199,8 @@ void TfmFNCheckAttributes::btnCustomerEmailClick()
 
 void TfmFNCheckAttributes::btnSenderEmailClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         WriteFields(this, d, {P::EmailAddress});
         Check(d.FNSendSenderEmail());
     });
@@ -206,7 +208,8 @@ void TfmFNCheckAttributes::btnSenderEmailClick()
 
 void TfmFNCheckAttributes::btnUserAttributeClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         WriteFields(this, d, {P::UserAttributeName, P::UserAttributeValue});
         Check(d.FNSendUserAttribute());
     });
@@ -214,7 +217,8 @@ void TfmFNCheckAttributes::btnUserAttributeClick()
 
 void TfmFNCheckAttributes::btnCorrectionClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         const int type = cbCorrectionType->currentIndex();
         d.SetTagNumber(tags::correctionType);
         d.SetTagType(0);
@@ -228,7 +232,8 @@ void TfmFNCheckAttributes::btnCorrectionClick()
 
 void TfmFNCheckAttributes::btnCustomerClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         d.BeginSTLVTag(tags::customer);
         const struct {
             QCheckBox *Use;
@@ -252,7 +257,8 @@ void TfmFNCheckAttributes::btnCustomerClick()
 
 void TfmFNCheckAttributes::btnOperationAttributeClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         d.BeginSTLVTag(tags::operation);
         if (chkOperationID->isChecked())
             d.AddTagByte(tags::operationID, int(FieldValue(edtOperationID).toLongLong()));
@@ -288,7 +294,8 @@ void TfmFNCheckAttributes::SendIndustry(TDriver &d, bool Separately)
 
 void TfmFNCheckAttributes::btnIndustryCheckClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         d.BeginSTLVTag(tags::industryCheck);
         SendIndustry(d, false);
         d.SendSTLVTag(tags::industryCheck);
@@ -297,7 +304,8 @@ void TfmFNCheckAttributes::btnIndustryCheckClick()
 
 void TfmFNCheckAttributes::btnIndustryItemClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         if (!d.CapCashCore()) {
             SendIndustry(d, true);
             return;
@@ -310,7 +318,8 @@ void TfmFNCheckAttributes::btnIndustryItemClick()
 
 void TfmFNCheckAttributes::btnCashlessClick()
 {
-    RunReport(*this, [this](TReportLines &, TDriver &d) {
+    RunOperation([this] {
+        TDriver &d = *Driver();
         d.BeginSTLVTag(tags::cashless);
         const quint64 kopecks = CashlessAmountKopecks(edtCashlessSumm->text(), FieldErrorName(edtCashlessSumm));
         d.SetTagNumber(tags::cashlessSumm);
