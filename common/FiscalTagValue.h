@@ -3,6 +3,8 @@
 // properties), and its encoding into the bytes of a TLV. The register encodes what the driver
 // sends with it, and the driver encodes a tag locally with the same rules (GetTagAsTLV).
 
+#include "common/FiscalTlv.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -33,12 +35,10 @@ struct TagValue {
 };
 
 constexpr int kMaxTagNumber = 0xFFFF;
-constexpr int kMaxTagValueLength = 0xFFFF;
+constexpr int kMaxTagValueLength = kMaxTlvValueLength;
 
 // The value bytes of a tag of this type; false when the type is unknown or the value does not
 // fit the type.
 bool encodeTagValue(int type, const TagValue &value, QByteArray *out);
 // One TLV; false when the tag number is not 1..65535 or the value is longer than 65535 bytes.
 bool makeTlv(int tag, const QByteArray &value, QByteArray *out);
-// True when the bytes are a sequence of whole TLVs.
-bool isTlvSequence(const QByteArray &bytes);

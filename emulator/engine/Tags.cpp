@@ -35,7 +35,7 @@ bool fitsStorage(int tag, const QByteArray &value)
     case FiscalTagType::BitField:
     case FiscalTagType::VLN: return n >= 1 && n <= info->maxLength;
     case FiscalTagType::FVLN: return n >= 2 && n <= info->maxLength;
-    case FiscalTagType::STLV: return n <= info->maxLength && isTlvSequence(value);
+    case FiscalTagType::STLV: return n <= info->maxLength && TlvCodec::isSequence(value);
     case FiscalTagType::String:
     case FiscalTagType::ByteArray: return n <= info->maxLength;
     }
@@ -101,7 +101,7 @@ int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs)
 {
     if (!isDocumentOpen(store))
         return kResultTagNoDocument;
-    if (tlvs.isEmpty() || !isTlvSequence(tlvs))
+    if (tlvs.isEmpty() || !TlvCodec::isSequence(tlvs))
         return kResultTagBadValue;
     qsizetype pos = 0;
     while (pos < tlvs.size()) {
