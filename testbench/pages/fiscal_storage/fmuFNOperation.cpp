@@ -151,7 +151,8 @@ const F kPositionFields[] = {
     F::List(&TfmFNOperation::cbProductAssignedStatus, "cbProductAssignedStatus", N_("Присв. статус товара:"), ProductAssignedStatusItems()),
     F::List(&TfmFNOperation::cbMeasureUnit, "cbMeasureUnit", N_("Мера кол-ва (ФФД 1.2):"), MeasureUnitItems()).Feeds(P::MeasureUnit),
     F::List(&TfmFNOperation::cbTax1, "cbTax1", N_("Налог:"), TaxItems()).Feeds(P::Tax1),
-    F::List(&TfmFNOperation::cbDepartment, "cbDepartment", N_("Отдел:"), DepartmentItems()).Feeds(P::Department),
+    // Its items are made with the page, in the language of the moment.
+    F::List(&TfmFNOperation::cbDepartment, "cbDepartment", N_("Отдел:")).Feeds(P::Department),
     F::List(&TfmFNOperation::cbCheckType, "cbCheckType", N_("Тип:"), CheckTypeItems()).Feeds(P::CheckType),
 };
 
@@ -228,6 +229,7 @@ TfmFNOperation::TfmFNOperation(QWidget *Parent) : TPage(Parent)
                                      {Group(N_("Суммы налогов"), FieldGrid(this, kTaxFields), "gbTaxes"), 2}}),
                                 ButtonGrid(this, kButtons, kButtonColumns),
                                 {ReportArea(this, &TfmFNOperation::memResult, {TReportLayout::FiscalStorage(), false, "memResult"}), 1}}));
+    SetFieldItems(cbDepartment, DepartmentItems());
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, [this] { UpdateForm(); });
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, [this] { UpdateForm(); });
     UpdateForm();
