@@ -6,8 +6,10 @@
 // TARVEL_PAGE_PICTURES=<folder> also saves a picture of every page there (group-tab.png) and of
 // every query's report (button.png), to look at the pages without a display.
 #include "common/LangUtils.h"
+#include "common/ReportLines.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
-#include "testbench/pages/status/fmuDeviceStatus.h"
+#include "testbench/pages/fiscal_storage/fmuFNOFD.h"
+#include "testbench/pages/status/untStatusReport.h"
 #include "testbench/shell/fmuMain.h"
 #include "testbench/shell/fmuTabbedPage.h"
 #include "tests/testbench/PageOnRegister.h"
@@ -181,49 +183,76 @@ TEST_F(EnglishBench, EveryPageShowsItsOwnTextsInEnglish)
     EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
 }
 
-// The status queries report modes, flags, yes and no, dates and the fiscal storage's state in
+// The queries report modes, flags, yes and no, dates, totals and the fiscal storage's state in
 // English. What the register says of itself in words (its description, its code page's name,
-// the storage's make) is data and left out; any other Russian in a report is a text left
-// untranslated.
-TEST_F(EnglishBench, StatusQueriesReportInEnglish)
+// the storage's make) is data and left out; any other Russian in a report or an output field is
+// a text left untranslated.
+TEST_F(EnglishBench, QueriesReportInEnglish)
 {
     TfmMain &w = Open();
     const char *const queries[] = {
+        // "Состояние"
         "btnLongRequest", "btnShortRequest", "btnDeviceMetrics", "btnModelParams", "btnDriverVersion", "btnSerialNumber",
+        // "ФН сервис"
         "btnGetStatus", "btnGetSerial", "btnGetExpirationTime", "btnGetVersion", "btnSessionParams",
         "btnFreeMemoryResource", "btnImplementation", "btnOSUSupportStatus", "btnFindDocument",
+        "btnFNGetFiscalizationResult", "btnGetInfoExchangeStatus", "btnGetInfoExchangeStatusEx",
+        "btnGetUnconfirmedDocCount", "btnGetKMServerExchangeStatus",
+        // "Параметры устройства"
+        "btnGetNonClearableSumm", "btnGetNonClearableSummEx", "btnGetAllNonClearableSummEx",
     };
-    TfmDeviceStatus *status = w.Pages()->PageByClass<TfmDeviceStatus>();
     TfmFN *fn = w.Pages()->PageByClass<TfmFN>();
-    ASSERT_NE(status, nullptr);
     ASSERT_NE(fn, nullptr);
     fn->edtDocumentNumber->setText(QStringLiteral("1")); // the registration report
     QStringList russian;
     for (const char *query : queries) {
         const QString name = QString::fromLatin1(query);
-        TPage *page = status->findChild<QPushButton *>(name) ? static_cast<TPage *>(status) : static_cast<TPage *>(fn);
-        QPushButton *button = page->findChild<QPushButton *>(name);
-        ASSERT_NE(button, nullptr) << query;
+        TPage *page = nullptr;
+        QPushButton *button = nullptr;
         for (int g = 0; g < w.GroupCount(); ++g)
             for (int t = 0; t < w.GroupPage(g)->PageControl()->count(); ++t)
-                if (w.GroupPage(g)->PageAt(t) == page)
-                    Show(g, t);
+                if (QPushButton *b = w.GroupPage(g)->PageAt(t)->findChild<QPushButton *>(name)) {
+                    EXPECT_EQ(button, nullptr) << query << " is on two pages";
+                    page = Show(g, t);
+                    button = b;
+                }
+        ASSERT_NE(button, nullptr) << query;
         button->click();
         QApplication::processEvents();
         SavePicture(name);
         const QString result = w.findChild<QLineEdit *>(QStringLiteral("edtResult"))->text();
         EXPECT_TRUE(result.startsWith(QStringLiteral("(0) "))) << query << ": " << result.toStdString();
+        QStringList shown = {result};
+        for (const QPlainTextEdit *memo : page->findChildren<QPlainTextEdit *>())
+            shown << memo->toPlainText().split(QLatin1Char('\n'));
+        for (const QLineEdit *field : page->findChildren<QLineEdit *>())
+            if (field->isReadOnly())
+                shown << field->text();
         const QStringList data = {Driver()->UDescription(), Driver()->UCodePageText(), Driver()->FNImplementation()};
-        const QPlainTextEdit *memo = page->findChild<QPlainTextEdit *>();
-        for (QString line : memo->toPlainText().split(QLatin1Char('\n'))) {
+        for (QString line : shown) {
             for (const QString &text : data)
                 if (!text.isEmpty())
                     line.replace(text, QStringLiteral("<data>"));
             if (HasCyrillic(line))
                 russian << name + QStringLiteral(": \"") + line + QLatin1Char('"');
         }
-        if (HasCyrillic(result))
-            russian << name + QStringLiteral(" result: \"") + result + QLatin1Char('"');
     }
+    EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
+}
+
+// The bench's own code and bit tables are looked up in the bench's catalogue, not the driver's:
+// values the virtual register does not give by default (a network port, an SKNO status, an OFD
+// error) read in English too.
+TEST_F(EnglishBench, TheBenchsCodeTablesReadInEnglish)
+{
+    QStringList shown = {PortNumToStr(2), PortNumToStr(3), PortNumToStr(7), OFDErrorToStr(1), OFDErrorToStr(99),
+                         MessageStateToStr(1), MessageStateToStr(9)};
+    TReportLines report([&shown](const QString &line) { shown << line; });
+    AddSKNOStatus(report, 0x0FFF);
+    QStringList russian;
+    for (const QString &text : shown)
+        if (HasCyrillic(text))
+            russian << text;
+    EXPECT_EQ(shown.size(), 7 + 13);
     EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
 }
