@@ -7,6 +7,12 @@
 // every query's report (button.png), to look at the pages without a display.
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
+#include "common/ui/CompName.h"
+#include "driver/ui/PropertiesDialog.h"
+#include "testbench/pages/fiscal_storage/fmuReasonCodes.h"
+#include "testbench/pages/fiscal_storage/fmuSelectFNDocumentRange.h"
+#include "testbench/pages/receipts/fmuExPayments.h"
+#include "testbench/shell/fmuAbout.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNOFD.h"
 #include "testbench/pages/status/untStatusReport.h"
@@ -146,6 +152,23 @@ protected:
         return window->GroupPage(group)->PageAt(tab);
     }
 
+    // Shows the page that holds the widget of that name (on the page of that class, when given)
+    // and returns the widget.
+    template <class T> T *OnItsPage(const QString &name, const char *pageClass = nullptr)
+    {
+        T *found = nullptr;
+        for (int g = 0; g < window->GroupCount(); ++g)
+            for (int t = 0; t < window->GroupPage(g)->PageControl()->count(); ++t)
+                if (TPage *page = window->GroupPage(g)->PageAt(t); pageClass && qstrcmp(page->metaObject()->className(), pageClass) != 0)
+                    continue;
+                else if (T *w = page->findChild<T *>(name)) {
+                    EXPECT_EQ(found, nullptr) << name.toStdString() << " is on two pages";
+                    Show(g, t);
+                    found = w;
+                }
+        return found;
+    }
+
     void SavePicture(const QString &name)
     {
         const QString folder = qEnvironmentVariable("TARVEL_PAGE_PICTURES");
@@ -207,16 +230,9 @@ TEST_F(EnglishBench, QueriesReportInEnglish)
     QStringList russian;
     for (const char *query : queries) {
         const QString name = QString::fromLatin1(query);
-        TPage *page = nullptr;
-        QPushButton *button = nullptr;
-        for (int g = 0; g < w.GroupCount(); ++g)
-            for (int t = 0; t < w.GroupPage(g)->PageControl()->count(); ++t)
-                if (QPushButton *b = w.GroupPage(g)->PageAt(t)->findChild<QPushButton *>(name)) {
-                    EXPECT_EQ(button, nullptr) << query << " is on two pages";
-                    page = Show(g, t);
-                    button = b;
-                }
+        QPushButton *button = OnItsPage<QPushButton>(name);
         ASSERT_NE(button, nullptr) << query;
+        const QWidget *page = w.VisiblePage();
         button->click();
         QApplication::processEvents();
         SavePicture(name);
@@ -254,5 +270,68 @@ TEST_F(EnglishBench, TheBenchsCodeTablesReadInEnglish)
         if (HasCyrillic(text))
             russian << text;
     EXPECT_EQ(shown.size(), 7 + 13);
+    EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
+}
+
+// A field the user filled wrongly stops the operation with a message in English that names the
+// field.
+TEST_F(EnglishBench, FieldErrorsReadInEnglish)
+{
+    Open();
+    const struct {
+        const char *page;
+        const char *field;
+        const char *text;
+        const char *button;
+    } cases[] = {
+        {"TfmReceipt", "edtPrice", "12a4", "btnSale"},                // an amount
+        {"TfmReceipt", "edtPrice", "10995116278", "btnSale"},         // an amount beyond the limit
+        {"TfmFN", "edtDocumentNumber", "1.5", "btnFindDocument"},       // a whole number
+        {"TfmFN", "edtDocumentNumber", "4294967296", "btnFindDocument"}, // out of its range
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " = " + c.text);
+        QLineEdit *field = OnItsPage<QLineEdit>(QString::fromLatin1(c.field), c.page);
+        ASSERT_NE(field, nullptr);
+        const QString valid = field->text();
+        field->setText(QString::fromUtf8(c.text));
+        QPushButton *button = OnItsPage<QPushButton>(QString::fromLatin1(c.button), c.page);
+        ASSERT_NE(button, nullptr);
+        boxes.Boxes.clear();
+        button->click();
+        QApplication::processEvents();
+        field->setText(valid);
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_FALSE(HasCyrillic(boxes.Boxes[0].Title + boxes.Boxes[0].Text))
+            << boxes.Boxes[0].Title.toStdString() << ": " << boxes.Boxes[0].Text.toStdString();
+    }
+}
+
+// The dialogs the bench opens show their own texts in English too.
+TEST_F(EnglishBench, DialogsShowTheirOwnTextsInEnglish)
+{
+    TfmMain &w = Open();
+    TfmAbout about(&w);
+    TfmSelectFNDocumentRange range(10, &w);
+    TfmCompName computers(GetRes("Укажите имя компьютера"), {QStringLiteral("localhost")}, &w);
+    zelmar::PropertiesDialog properties(*Driver(), &w);
+    // Made here rather than taken from the program's own, which another test may have made in
+    // Russian.
+    TfmExPayments2 payments2(&w);
+    TfmExPayments payments(&w);
+    TfmReasonCodes reasons(&w);
+    const std::vector<std::pair<QWidget *, QString>> dialogs = {
+        {&payments2, QStringLiteral("TfmExPayments2")}, {&payments, QStringLiteral("TfmExPayments")},
+        {&reasons, QStringLiteral("TfmReasonCodes")},    {&about, QStringLiteral("TfmAbout")},
+        {&range, QStringLiteral("TfmSelectFNDocumentRange")},       {&computers, QStringLiteral("TfmCompName")},
+        {&properties, QStringLiteral("PropertiesDialog")},
+    };
+    QStringList russian;
+    for (const auto &[dialog, name] : dialogs) {
+        EXPECT_FALSE(dialog->windowTitle().isEmpty()) << name.toStdString();
+        if (HasCyrillic(dialog->windowTitle()))
+            russian << name + QStringLiteral(" title: \"") + dialog->windowTitle() + QLatin1Char('"');
+        russian << Russian(OwnTexts(dialog, name));
+    }
     EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
 }
