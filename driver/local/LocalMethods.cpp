@@ -18,6 +18,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             deviceSearchLocalMethods(),
             logicalDeviceLocalMethods(),
             archiveLocalMethods(),
+            tagLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

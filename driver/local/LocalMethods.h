@@ -34,5 +34,6 @@ LocalMethodTable tablesDialogLocalMethods();
 LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
+LocalMethodTable tagLocalMethods();
 
 } // namespace zelmar

@@ -100,7 +100,45 @@ void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const
     add(tag::cashier, draft.cashier.isEmpty() ? fiscalTableText(store, profile, kFieldCashier) : draft.cashier);
 }
 
-void printDocument(Store &store, const Document &doc, PrintForm form)
+bool isReceiptType(int docType)
+{
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// Settings table 17, row 1, field 12: the attributes a receipt prints under its own lines.
+constexpr int kPrintMaskField = 12;
+
+// The receipt's attributes the print mask asks for, in the document's order: each bit names the
+// tags it prints (a "print" bit) or keeps off the paper (a "do not print" bit).
+QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
+{
+    const auto bit = [mask](int n) { return (mask >> n) & 1u; };
+    const std::pair<int, bool> wanted[] = {
+        {tag::userName, bit(0)},        {tag::address, bit(1)},    {tag::place, bit(2)},
+        {tag::senderEmail, bit(3)},     {tag::customerContact, bit(4)}, {tag::taxSiteUrl, !bit(6)},
+        {tag::shiftNumber, bit(14)},    {tag::receiptNumber, bit(14)}, {tag::taxSystem, bit(16)},
+    };
+    QList<TlvNode> printed;
+    for (const TlvNode &node : nodes) {
+        for (const auto &[number, on] : wanted)
+            if (node.tag == number && on)
+                printed << node;
+        if (node.tag == tag::customerData) {
+            // The buyer's name unless kept off; the buyer's INN only when asked for.
+            TlvNode buyer = node;
+            buyer.children.clear();
+            for (const TlvNode &child : node.children)
+                if ((child.tag == tag::customerName && !bit(9)) || (child.tag == tag::customerInn && bit(18)))
+                    buyer.children << child;
+            if (!buyer.children.isEmpty())
+                printed << buyer;
+        }
+    }
+    return printed;
+}
+
+void printDocument(Store &store, const Profile &profile, const Document &doc, PrintForm form)
 {
     switch (form) {
     case PrintForm::None: return;
@@ -111,6 +149,10 @@ void printDocument(Store &store, const Document &doc, PrintForm form)
         const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"), QStringLiteral("НОМЕР ФД"),
                                    QStringLiteral("ФП")};
         QStringList trailer;
+        if (isReceiptType(doc.type))
+            if (const auto nodes = TlvReader::parse(doc.tlv))
+                trailer << nodeLines(printedAttributes(*nodes, quint32(readCell(store, profile, 17, 1, kPrintMaskField).toLongLong())),
+                                     kPrintWidth);
         for (const QString &line : all)
             for (const QString &mark : marks)
                 if (line.startsWith(mark + QLatin1Char(' ')))
@@ -123,11 +165,6 @@ void printDocument(Store &store, const Document &doc, PrintForm form)
     cutPaper(store, false);
 }
 
-bool isReceiptType(int docType)
-{
-    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
-        || docType == kDocCorrectionStrictForm;
-}
 
 // A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
 void countInTotals(Store &store, const Document &doc)
@@ -208,7 +245,7 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
     finishOpenDocument(store);
     if (isReceiptType(doc.type))
         countInTotals(store, doc);
-    printDocument(store, doc, draft.print);
+    printDocument(store, profile, doc, draft.print);
     if (out)
         *out = doc;
     return 0;
@@ -280,6 +317,11 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     if (!keptTags.isEmpty())
         item.addEncoded(keptTags);
     tags.addStlv(tag::item, item);
+}
+
+bool isCorrectionGround(int number)
+{
+    return number == tag::correctionDescription || number == tag::groundsDate || number == tag::groundsNumber;
 }
 
 } // namespace
@@ -372,6 +414,7 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
 
     const Session s = session(store);
     const QList<KeptTag> kept = keptTags(store, store.intValue(key::openDocumentNumber, 0));
+    const bool correction = receipt.docType == kDocCorrectionReceipt || receipt.docType == kDocCorrectionStrictForm;
     const quint32 minimised = minimisationMask(store, profile);
     const int ffd = ffdVersion(store, profile);
     DocumentDraft draft(receipt.docType, code);
@@ -383,10 +426,13 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     t.addByte(tag::operationType, quint8(receipt.operationType));
     if (receipt.taxSystem > 0)
         t.addByte(tag::taxSystem, quint8(receipt.taxSystem));
+    QSet<int> operations;
     for (int i = 0; i < receipt.positions.size(); ++i) {
+        const int operation = receipt.positions[i].operation > 0 ? receipt.positions[i].operation : i + 1;
+        operations.insert(operation);
         QByteArray positionTags;
         for (const KeptTag &k : kept)
-            if (k.scope == TagScope::Position && k.position == i + 1)
+            if (k.scope == TagScope::Position && k.position == operation)
                 positionTags += k.tlv;
         appendPosition(t, receipt.positions[i], positionTags, minimised, ffd);
     }
@@ -406,10 +452,29 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
         return fail(kResultTlvTooLarge);
 
     // Position tags whose position the receipt does not have stay with the document.
-    QByteArray documentTags = keptTagBytes(kept, false);
-    for (const KeptTag &k : kept)
-        if (k.scope == TagScope::Position && (k.position < 1 || k.position > receipt.positions.size()))
+    QByteArray documentTags;
+    QByteArray grounds;
+    bool groundsSent = false;
+    for (const KeptTag &k : kept) {
+        if (k.scope == TagScope::Position && operations.contains(k.position))
+            continue;
+        if (correction && isCorrectionGround(k.tag) && k.scope == TagScope::Document)
+            grounds += k.tlv;
+        else
             documentTags += k.tlv;
+        groundsSent = groundsSent || k.tag == tag::correctionGrounds;
+    }
+    if (correction) {
+        // The description, date and number of the grounds document travel inside 1174, which the
+        // storage makes of them when the caller sent them one by one.
+        if (!grounds.isEmpty() && !groundsSent) {
+            TlvWriter inside;
+            inside.addEncoded(grounds);
+            t.addStlv(tag::correctionGrounds, inside);
+        } else {
+            documentTags += grounds;
+        }
+    }
     Document doc;
     if (int rc = archive(store, profile, draft, documentTags, &doc))
         return fail(rc);
@@ -417,6 +482,29 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     if (out)
         *out = doc;
     return 0;
+}
+
+int buildCorrection(Store &store, const Profile &profile, const CorrectionSums &sums, Document *out)
+{
+    if (sums.operationType != 1 && sums.operationType != 3)
+        return kResultBadParameters;
+    if (sums.correctionType > 1)
+        return kResultBadParameters;
+    Receipt r;
+    r.docType = kDocCorrectionReceipt;
+    r.operationType = sums.operationType;
+    r.taxSystem = sums.taxSystem;
+    r.total = sums.total;
+    r.cash = sums.cash;
+    r.cashless = sums.cashless;
+    r.prepaid = sums.prepaid;
+    r.postpaid = sums.postpaid;
+    r.counterProvision = sums.counterProvision;
+    std::copy(std::begin(sums.vat), std::end(sums.vat), std::begin(r.vat));
+    if (sums.correctionType >= 0)
+        r.extraTags.addByte(tag::correctionType, quint8(sums.correctionType));
+    r.cashier = sums.cashier;
+    return buildReceipt(store, profile, r, out);
 }
 
 } // namespace emu::fn
