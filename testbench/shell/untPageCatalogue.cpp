@@ -9,6 +9,13 @@
 #include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/printing/fmuPrintAttribute.h"
+#include "testbench/pages/printing/fmuPrintBuffer.h"
+#include "testbench/pages/printing/fmuPrintHeader.h"
+#include "testbench/pages/printing/fmuPrintOperations.h"
+#include "testbench/pages/printing/fmuPrintTest.h"
+#include "testbench/pages/printing/fmuPrintText.h"
+#include "testbench/pages/printing/fmuTestEncoding.h"
 #include "testbench/pages/receipts/fmuReceipt.h"
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 #include "testbench/pages/receipts/fmuTestReceipt.h"
@@ -34,7 +41,9 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
-        {N_("Печать текста"), true, {}},
+        {N_("Печать текста"), true,
+         {MakePage<TfmPrintText>, MakePage<TfmPrintHeader>, MakePage<TfmPrintAttribute>, MakePage<TfmPrintBuffer>,
+          MakePage<TfmPrintOperations>, MakePage<TfmPrintTest>, MakePage<TfmTestEncoding>}},
         {N_("Печать графики"), true, {}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>}},
         {N_("Сервис"), true, {}},

@@ -11,6 +11,7 @@
 namespace {
 TSaveFileQuestion g_saveFileQuestion;
 TOkCancelQuestion g_okCancelQuestion;
+TOpenFileQuestion g_openFileQuestion;
 } // namespace
 
 TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook)
@@ -23,6 +24,19 @@ TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook)
 {
     std::swap(g_okCancelQuestion, Hook);
     return Hook;
+}
+
+TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook)
+{
+    std::swap(g_openFileQuestion, Hook);
+    return Hook;
+}
+
+QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath)
+{
+    if (g_openFileQuestion)
+        return g_openFileQuestion(Parent, Filter, StartPath);
+    return QFileDialog::getOpenFileName(Parent, QString(), StartPath, Filter);
 }
 
 QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)
