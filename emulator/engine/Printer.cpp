@@ -25,9 +25,11 @@ constexpr int kTestFont = 1;
 
 qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
 
-int timing(const Profile &profile, const char *name, int fallback)
+// A time of the model; the state may override it under "printer.<name>" (a test hook).
+int timing(Store &store, const Profile &profile, const char *name, int fallback)
 {
-    return profile.raw.value(QStringLiteral("printer")).toObject().value(QLatin1String(name)).toInt(fallback);
+    const int model = profile.raw.value(QStringLiteral("printer")).toObject().value(QLatin1String(name)).toInt(fallback);
+    return int(store.intValue(QStringLiteral("printer.") + QLatin1String(name), model));
 }
 
 void endTestRun(Store &store, const QString &how)
@@ -65,7 +67,7 @@ int busyAnswer(Store &store, const Profile &) { return testRunning(store) ? kRes
 void notePrinted(Store &store, const Profile &profile, int lines)
 {
     const qint64 start = std::max(now(), store.intValue(kBusyUntil, 0));
-    store.setValue(kBusyUntil, start + qint64(std::max(0, lines)) * timing(profile, "lineTimeMs", kDefaultLineTimeMs));
+    store.setValue(kBusyUntil, start + qint64(std::max(0, lines)) * timing(store, profile, "lineTimeMs", kDefaultLineTimeMs));
 }
 
 int reportedMode(Store &store, const Profile &, int stateMode) { return testRunning(store) ? kModeTestRun : stateMode; }
@@ -81,7 +83,7 @@ int startTestRun(Store &store, const Profile &profile, int minutes)
 {
     if (testRunning(store))
         return kResultPrinting;
-    const qint64 length = minutes > 0 ? minutes * kMinuteMs : timing(profile, "testPassMs", kDefaultTestPassMs);
+    const qint64 length = minutes > 0 ? minutes * kMinuteMs : timing(store, profile, "testPassMs", kDefaultTestPassMs);
     printLine(store, QStringLiteral("ТЕСТОВЫЙ ПРОГОН"), kTestFont);
     store.setValue(kTestUntil, now() + length);
     return 0;

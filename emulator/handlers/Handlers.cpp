@@ -19,6 +19,8 @@ Handler handlerFor(zelmar::MethodId id)
             deviceStateHandlers(),
             textPrintHandlers(),
             paperHandlers(),
+            graphicsHandlers(),
+            barcodeHandlers(),
             tagHandlers(),
             rawFrameHandlers(),
             // After the fiscal storage's table: builds a report in one command when none was begun.

@@ -14,6 +14,8 @@ HandlerTable notificationHandlers();
 HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();
 HandlerTable paperHandlers();
+HandlerTable graphicsHandlers();
+HandlerTable barcodeHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
 HandlerTable wizardHandlers();

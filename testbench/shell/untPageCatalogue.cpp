@@ -9,9 +9,16 @@
 #include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/printing/fmu2DBarcode.h"
+#include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
+#include "testbench/pages/printing/fmuPrintBarcode.h"
+#include "testbench/pages/printing/fmuPrintBarcodePrinter.h"
 #include "testbench/pages/printing/fmuPrintBuffer.h"
 #include "testbench/pages/printing/fmuPrintHeader.h"
+#include "testbench/pages/printing/fmuPrintImage.h"
+#include "testbench/pages/printing/fmuPrintImage2.h"
+#include "testbench/pages/printing/fmuPrintLine.h"
 #include "testbench/pages/printing/fmuPrintOperations.h"
 #include "testbench/pages/printing/fmuPrintTest.h"
 #include "testbench/pages/printing/fmuPrintText.h"
@@ -44,7 +51,9 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("Печать текста"), true,
          {MakePage<TfmPrintText>, MakePage<TfmPrintHeader>, MakePage<TfmPrintAttribute>, MakePage<TfmPrintBuffer>,
           MakePage<TfmPrintOperations>, MakePage<TfmPrintTest>, MakePage<TfmTestEncoding>}},
-        {N_("Печать графики"), true, {}},
+        {N_("Печать графики"), true,
+         {MakePage<TfmPrintImage>, MakePage<TfmPrintImage2>, MakePage<TfmPrintBarcode>, MakePage<TfmPrintBarcodePrinter>,
+          MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>}},
         {N_("Сервис"), true, {}},
         {N_("БД чеков"), true, {}},

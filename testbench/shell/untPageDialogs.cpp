@@ -12,6 +12,7 @@ namespace {
 TSaveFileQuestion g_saveFileQuestion;
 TOkCancelQuestion g_okCancelQuestion;
 TOpenFileQuestion g_openFileQuestion;
+TOkCancelQuestion g_yesNoQuestion;
 } // namespace
 
 TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook)
@@ -30,6 +31,19 @@ TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook)
 {
     std::swap(g_openFileQuestion, Hook);
     return Hook;
+}
+
+TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook)
+{
+    std::swap(g_yesNoQuestion, Hook);
+    return Hook;
+}
+
+bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text)
+{
+    if (g_yesNoQuestion)
+        return g_yesNoQuestion(Parent, Title, Text);
+    return QMessageBox::question(Parent, Title, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath)

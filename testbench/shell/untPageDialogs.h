@@ -19,6 +19,8 @@ using TOkCancelQuestion = std::function<bool(QWidget *Parent, const QString &Tit
 TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook);
 TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook);
 TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook);
+// The Yes or No question; the hook answers true for Yes.
+TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook);
 
 // A save dialog with the filter (entries separated by ";;"), the default suffix and a prompt
 // before overwriting.
@@ -26,6 +28,8 @@ QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &D
 // An open dialog for an existing file, with the filter (entries separated by ";;"), starting at
 // StartPath (a folder, or a file preset).
 QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath);
+// A question box with Yes and No; true for Yes.
+bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text);
 // A question box with OK and Cancel.
 bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
 
