@@ -12,6 +12,7 @@
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace emu {
@@ -90,10 +91,11 @@ int mayPrint(Call &c)
     return printer::busyAnswer(c.store, c.profile);
 }
 
-// Prints the code when the data fits it; 0x33 when not.
+// Prints the code when the data fits it and the code fits the paper; 0x33 when not.
 int printCode(Call &c, const QByteArray &data, const Drawing &drawing)
 {
-    if (!barcode::render(data, drawing))
+    const std::optional<QImage> image = barcode::render(data, drawing);
+    if (!image || image->width() > graphics::maxRowBytes(c.store, c.profile) * 8)
         return kResultBadParameter;
     if (const int rc = mayPrint(c))
         return rc;

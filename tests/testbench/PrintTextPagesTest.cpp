@@ -248,11 +248,13 @@ TEST_F(PrintTextPages, OperationsPageFeedsCutsRunsTheTestAndTheJournal)
         Click(page, c.button);
         EXPECT_EQ(CallCount(QString::fromLatin1(c.method)), 1) << c.button;
         EXPECT_EQ(Driver()->ResultCode(), 0) << c.button;
+        if (QLatin1String(c.method) == QLatin1String("FeedDocument")) {
+            EXPECT_EQ(Calls(QStringLiteral("FeedDocument")).value(0).value(QStringLiteral("StringQuantity")).toInt(), 15);
+        }
     }
     page.cbCutType->setCurrentIndex(1);
     Click(page, "btnCutCheck");
     EXPECT_TRUE(Calls(QStringLiteral("CutCheck")).last().value(QStringLiteral("CutType")).toBool()) << "\"неполная\" is true";
-    EXPECT_EQ(Calls(QStringLiteral("FeedDocument")).value(0).value(QStringLiteral("StringQuantity")).toInt(), 15);
 }
 
 // A LockPort that raises is a refused lock: that pass prints nothing and releases nothing, and

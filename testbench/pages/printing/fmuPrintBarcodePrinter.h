@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class TDriver;
 
 // The printer's barcode types: value and name.
 struct TBarcode {

@@ -55,7 +55,7 @@ TfmPrintImage2::TfmPrintImage2(QWidget *Parent) : TPage(Parent)
 
 void TfmPrintImage2::ShowPreview()
 {
-    const QImage image(edtFileName->text());
+    const QImage image = edtFileName->text().isEmpty() ? QImage() : QImage(edtFileName->text());
     imgPreview->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
