@@ -12,21 +12,8 @@ constexpr int kMaxDepth = 16;
 constexpr int kMaxFvlnDecimals = 8;
 constexpr int kMaxFloatDecimals = 6;
 
-QByteArray littleEndian(quint64 Value, int Bytes)
-{
-    QByteArray out(Bytes, Qt::Uninitialized);
-    for (int i = 0; i < Bytes; ++i)
-        out[i] = static_cast<char>((Value >> (8 * i)) & 0xFF);
-    return out;
-}
-
-int bytesNeeded(quint64 Value)
-{
-    int n = 1;
-    while (n < 8 && (Value >> (8 * n)) != 0)
-        ++n;
-    return n;
-}
+using TlvCodec::bytesNeeded;
+using TlvCodec::littleEndian;
 
 bool parseInto(const QByteArray &Data, int Depth, QList<TlvNode> *Out)
 {
@@ -69,6 +56,66 @@ const TlvNode *findIn(const QList<TlvNode> &Nodes, int Tag)
 
 } // namespace
 
+namespace TlvCodec {
+
+QByteArray littleEndian(quint64 Value, int Bytes)
+{
+    QByteArray out(Bytes, Qt::Uninitialized);
+    for (int i = 0; i < Bytes; ++i)
+        out[i] = static_cast<char>(i < 8 ? (Value >> (8 * i)) & 0xFF : 0);
+    return out;
+}
+
+int bytesNeeded(quint64 Value)
+{
+    int n = 1;
+    while (n < 8 && (Value >> (8 * n)) != 0)
+        ++n;
+    return n;
+}
+
+bool fvlnDigits(double Value, quint64 *Digits, int *Decimals)
+{
+    if (!std::isfinite(Value) || Value < 0 || Value >= 1e12)
+        return false;
+    QString text = QString::number(Value, 'f', kMaxFloatDecimals);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    *Decimals = point < 0 ? 0 : int(text.size() - point - 1);
+    text.remove(QLatin1Char('.'));
+    bool ok = false;
+    *Digits = text.toULongLong(&ok);
+    return ok;
+}
+
+bool encode(int Tag, const QByteArray &Value, QByteArray *Out)
+{
+    if (Tag < 1 || Tag > 0xFFFF || Value.size() > kMaxTlvValueLength)
+        return false;
+    *Out = littleEndian(quint64(Tag), 2) + littleEndian(quint64(Value.size()), 2) + Value;
+    return true;
+}
+
+bool isSequence(const QByteArray &Data)
+{
+    qsizetype pos = 0;
+    while (pos < Data.size()) {
+        if (Data.size() - pos < 4)
+            return false;
+        const qsizetype length = qsizetype(quint8(Data[pos + 2]) | (quint32(quint8(Data[pos + 3])) << 8));
+        pos += 4;
+        if (Data.size() - pos < length)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+} // namespace TlvCodec
+
 quint32 FiscalUnixTime(const QDateTime &LocalMoment)
 {
     const qint64 seconds = QDateTime(LocalMoment.date(), LocalMoment.time(), QTimeZone::utc()).toSecsSinceEpoch();
@@ -77,11 +124,11 @@ quint32 FiscalUnixTime(const QDateTime &LocalMoment)
 
 TlvWriter &TlvWriter::add(int Tag, const QByteArray &Value)
 {
-    if (Tag < 1 || Tag > 0xFFFF || Value.size() > kMaxTlvValueLength) {
+    QByteArray tlv;
+    if (TlvCodec::encode(Tag, Value, &tlv))
+        FData += tlv;
+    else
         FOk = false;
-        return *this;
-    }
-    FData += littleEndian(quint64(Tag), 2) + littleEndian(quint64(Value.size()), 2) + Value;
     return *this;
 }
 
@@ -110,21 +157,9 @@ TlvWriter &TlvWriter::addFvln(int Tag, quint64 Digits, int Decimals)
 
 TlvWriter &TlvWriter::addFvln(int Tag, double Value)
 {
-    if (!std::isfinite(Value) || Value < 0 || Value >= 1e12) {
-        FOk = false;
-        return *this;
-    }
-    QString text = QString::number(Value, 'f', kMaxFloatDecimals);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-    text.remove(QLatin1Char('.'));
-    bool ok = false;
-    const quint64 digits = text.toULongLong(&ok);
-    if (!ok) {
+    quint64 digits = 0;
+    int decimals = 0;
+    if (!TlvCodec::fvlnDigits(Value, &digits, &decimals)) {
         FOk = false;
         return *this;
     }

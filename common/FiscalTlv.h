@@ -41,6 +41,21 @@ enum class FiscalTagType : int {
 
 constexpr int kMaxTlvValueLength = 0xFFFF;
 
+// The pieces values are made of, shared by the writer below and the register's tag commands.
+namespace TlvCodec {
+// Value in Bytes little-endian bytes (its low bytes when it needs more).
+QByteArray littleEndian(quint64 Value, int Bytes);
+// How many bytes Value needs (1..8).
+int bytesNeeded(quint64 Value);
+// A decimal number as its digits and the count of its decimals (at most 6, trailing zeros
+// dropped); false for a negative, non-finite or too large (1e12 or more) value.
+bool fvlnDigits(double Value, quint64 *Digits, int *Decimals);
+// One TLV; false when the tag is not 1..65535 or the value is longer than 65535 bytes.
+bool encode(int Tag, const QByteArray &Value, QByteArray *Out);
+// True when Data is a sequence of whole TLVs (their values are not looked into).
+bool isSequence(const QByteArray &Data);
+} // namespace TlvCodec
+
 class TlvWriter {
 public:
     TlvWriter &addByte(int Tag, quint8 Value);

@@ -5,6 +5,8 @@
 # The seed corpus (tests/fuzz/corpus/NAME) is read, never written; what the fuzzer learns goes to
 # build-fuzz/corpus/NAME and a failing input to build-fuzz/crashes/NAME. Keep a failing input
 # beside the seeds (as corpus/NAME/crash-<what>) once it is fixed: the test run replays it.
+# The fuzzer runs in build-fuzz/run/NAME, so that whatever else it writes (the logs of -jobs,
+# the output of -minimize_crash) stays out of the source tree.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ $# -lt 2 ]]; then
@@ -32,10 +34,12 @@ cmake --build "$build" --target "fuzz_$name"
 
 work="$build/corpus/$name"
 crashes="$build/crashes/$name"
-mkdir -p "$work" "$crashes"
+run="$build/run/$name"
+mkdir -p "$work" "$crashes" "$run"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1 ${UBSAN_OPTIONS:-}"
-exec "$build/bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 \
+cd "$run"
+"$build/bin/fuzz_$name" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$crashes/" "$@" "$work" "$seeds"

@@ -1,6 +1,7 @@
 #include "emulator/engine/Tags.h"
 
 #include "common/CodePage.h"
+#include "common/FiscalTlv.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/store/Store.h"
 
@@ -18,10 +19,9 @@ const QString kCompositeBody = QStringLiteral("tags.composite.body");
 const QString kOperationCount = QStringLiteral("receipt.operationCount");
 
 constexpr int kMaxTag = 0xFFFF;
-constexpr int kMaxValueLength = 0xFFFF;
+constexpr int kMaxValueLength = kMaxTlvValueLength;
 constexpr double kUnixEpochAsTDateTime = 25569.0; // 1970-01-01 in days since 1899-12-30
 constexpr double kSecondsPerDay = 86400.0;
-constexpr int kMaxFvlnDecimals = 6;
 
 bool isKnownType(int type)
 {
@@ -42,21 +42,8 @@ bool isKnownType(int type)
     return false;
 }
 
-QByteArray littleEndian(quint64 value, int bytes)
-{
-    QByteArray out;
-    for (int i = 0; i < bytes; ++i)
-        out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    return out;
-}
-
-int bytesNeeded(quint64 value)
-{
-    int n = 1;
-    while (n < 8 && (value >> (8 * n)) != 0)
-        ++n;
-    return n;
-}
+using TlvCodec::bytesNeeded;
+using TlvCodec::littleEndian;
 
 // A whole number in `length` bytes (0: as few as it needs), at most maxBytes.
 bool encodeNumber(quint64 value, int length, int maxBytes, QByteArray *out)
@@ -95,19 +82,9 @@ bool encodeVln(const QString &digits, int length, QByteArray *out)
 // length counts the decimal-places byte.
 bool encodeFvln(double value, int length, QByteArray *out)
 {
-    if (!std::isfinite(value) || value < 0 || value >= 1e12)
-        return false;
-    QString text = QString::number(value, 'f', kMaxFvlnDecimals);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const int decimals = point < 0 ? 0 : int(text.size() - point - 1);
-    text.remove(QLatin1Char('.'));
-    bool ok = false;
-    const quint64 digits = text.toULongLong(&ok);
-    if (!ok || length == 1)
+    quint64 digits = 0;
+    int decimals = 0;
+    if (!TlvCodec::fvlnDigits(value, &digits, &decimals) || length == 1)
         return false;
     QByteArray number;
     if (!encodeNumber(digits, length == 0 ? 0 : length - 1, 8, &number))
@@ -124,23 +101,6 @@ bool encodeUnixTime(double dateTime, QByteArray *out)
     if (!(seconds >= 0 && seconds <= double(std::numeric_limits<quint32>::max())))
         return false;
     *out = littleEndian(static_cast<quint64>(seconds), 4);
-    return true;
-}
-
-// True when bytes are a sequence of whole TLVs.
-bool isTlvSequence(const QByteArray &bytes)
-{
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        if (bytes.size() - pos < 4)
-            return false;
-        const auto b = [&](qsizetype i) { return quint32(static_cast<quint8>(bytes[pos + i])); };
-        const qsizetype length = qsizetype(b(2) | (b(3) << 8));
-        pos += 4;
-        if (bytes.size() - pos < length)
-            return false;
-        pos += length;
-    }
     return true;
 }
 
@@ -214,7 +174,7 @@ bool encodeTagValue(int type, const TagValue &v, QByteArray *out)
         return out->size() <= kMaxValueLength;
     case TagType::STLV:
         *out = v.bytes;
-        return out->size() <= kMaxValueLength && isTlvSequence(*out);
+        return out->size() <= kMaxValueLength && TlvCodec::isSequence(*out);
     case TagType::ByteArray:
         *out = v.bytes;
         return out->size() <= kMaxValueLength;
@@ -222,13 +182,7 @@ bool encodeTagValue(int type, const TagValue &v, QByteArray *out)
     return false;
 }
 
-bool makeTlv(int tag, const QByteArray &value, QByteArray *out)
-{
-    if (tag < 1 || tag > kMaxTag || value.size() > kMaxValueLength)
-        return false;
-    *out = littleEndian(quint64(tag), 2) + littleEndian(quint64(value.size()), 2) + value;
-    return true;
-}
+bool makeTlv(int tag, const QByteArray &value, QByteArray *out) { return TlvCodec::encode(tag, value, out); }
 
 int sendTag(Store &store, TagScope scope, int tag, int type, const TagValue &value)
 {
@@ -245,7 +199,7 @@ int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs)
 {
     if (!isDocumentOpen(store))
         return kResultTagNoDocument;
-    if (tlvs.isEmpty() || !isTlvSequence(tlvs))
+    if (tlvs.isEmpty() || !TlvCodec::isSequence(tlvs))
         return kResultTagBadValue;
     qsizetype pos = 0;
     while (pos < tlvs.size()) {

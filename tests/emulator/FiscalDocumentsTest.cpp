@@ -12,7 +12,7 @@
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/Tables.h"
 #include "emulator/store/Store.h"
-#include "tests/support/VirtualRegister.h"
+#include "tests/emulator/FiscalStorageFixture.h"
 
 #include <QSet>
 #include <functional>
@@ -21,38 +21,10 @@ namespace fn = emu::fn;
 
 namespace {
 
-constexpr int kOtherState = 2;
-constexpr int kWrongLifePhase = 5;
-constexpr int kNoData = 8;
-constexpr int kBadParameters = 9;
-constexpr int kResourceExhausted = 18;
-constexpr int kSysAdminPassword = 30;
+using namespace fiscal_test;
 
-const QString kInn = QStringLiteral("7712345671");
-
-class FiscalDocuments : public VirtualRegisterTest {
+class FiscalDocuments : public StorageFixture {
 public:
-    void SetUp() override
-    {
-        VirtualRegisterTest::SetUp();
-        driver->SetPassword(kSysAdminPassword);
-        registerSerial = engine->profile().identity.value("serialNumber").toString();
-    }
-
-    void WriteCell(int table, int field, const QVariant &value)
-    {
-        int rc = -1;
-        engine->transact([&](emu::Store &s) { rc = emu::writeCell(s, engine->profile(), table, 1, field, value); });
-        ASSERT_EQ(rc, 0) << table << "." << field;
-    }
-
-    QString Cell(int table, int field)
-    {
-        QString v;
-        engine->transact([&](emu::Store &s) { v = emu::readCell(s, engine->profile(), table, 1, field).toString(); });
-        return v;
-    }
-
     // The register's data of the user, the OFD and the format, as the wizard writes them.
     void PrepareTables(int ffd)
     {
@@ -62,14 +34,6 @@ public:
         WriteCell(18, 12, QStringLiteral("7704211201"));
         WriteCell(18, 10, QString::fromUtf8("ОФД-Тест"));
         WriteCell(18, 21, 0x12);
-    }
-
-    void SetRegistrationInputs(const QString &ordinal, int taxType, int workMode)
-    {
-        driver->SetINN(kInn);
-        driver->SetKKTRegistrationNumber(MakeRNM(ordinal, kInn, registerSerial));
-        driver->SetTaxType(taxType);
-        driver->SetWorkMode(workMode);
     }
 
     int Register()
@@ -101,33 +65,6 @@ public:
         return all;
     }
 
-    static QList<TlvNode> Parse(const QByteArray &tlv)
-    {
-        const auto nodes = TlvReader::parse(tlv);
-        EXPECT_TRUE(nodes) << "not a TLV sequence";
-        return nodes ? *nodes : QList<TlvNode>();
-    }
-
-    static const TlvNode *Top(const QList<TlvNode> &nodes, int tag)
-    {
-        for (const TlvNode &n : nodes)
-            if (n.tag == tag)
-                return &n;
-        return nullptr;
-    }
-
-    static QString Text(const QList<TlvNode> &nodes, int tag)
-    {
-        const TlvNode *n = Top(nodes, tag);
-        return n ? TlvReader::toString(n->value) : QStringLiteral("<missing %1>").arg(tag);
-    }
-
-    static qint64 Number(const QList<TlvNode> &nodes, int tag)
-    {
-        const TlvNode *n = Top(nodes, tag);
-        return n ? qint64(TlvReader::toUInt(n->value)) : -1;
-    }
-
     // True when the document's sign (its last tag) is the storage's MAC of the rest.
     bool SignatureHolds(const QByteArray &tlv, const QString &fnSerial)
     {
@@ -136,12 +73,6 @@ public:
             return false;
         const QByteArray body = tlv.left(tlv.size() - 4 - nodes->last().value.size());
         return fn::verifySignature(fnSerial, body, nodes->last().value);
-    }
-
-    QString FnSerial()
-    {
-        EXPECT_EQ(driver->FNGetSerial(), 0);
-        return driver->SerialNumber();
     }
 
     int LastDocument()
@@ -156,8 +87,6 @@ public:
         engine->transact([&](emu::Store &s) { value = f(s); });
         return value;
     }
-
-    QString registerSerial;
 };
 
 TEST_F(FiscalDocuments, RegistrationAndReregistrationReadBackAsTheirTags)

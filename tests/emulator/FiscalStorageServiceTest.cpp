@@ -15,7 +15,7 @@
 #include "emulator/engine/Tables.h"
 #include "emulator/store/Store.h"
 #include "tests/support/EmulatorProcess.h"
-#include "tests/support/VirtualRegister.h"
+#include "tests/emulator/FiscalStorageFixture.h"
 
 #include <QFile>
 #include <QProcess>
@@ -25,87 +25,16 @@ namespace fn = emu::fn;
 
 namespace {
 
-constexpr int kOtherState = 2;
-constexpr int kNoData = 8;
-constexpr int kBadParameters = 9;
-constexpr int kSysAdminPassword = 30;
-const QString kInn = QStringLiteral("7712345671");
+using namespace fiscal_test;
 
-class StorageService : public VirtualRegisterTest {
+class StorageService : public StorageFixture {
 public:
-    void SetUp() override
-    {
-        VirtualRegisterTest::SetUp();
-        driver->SetPassword(kSysAdminPassword);
-        registerSerial = engine->profile().identity.value("serialNumber").toString();
-    }
-
-    void WriteCell(int table, int field, const QVariant &value)
-    {
-        int rc = -1;
-        engine->transact([&](emu::Store &s) { rc = emu::writeCell(s, engine->profile(), table, 1, field, value); });
-        ASSERT_EQ(rc, 0) << table << "." << field;
-    }
-
-    QString Cell(int table, int field)
-    {
-        QString v;
-        engine->transact([&](emu::Store &s) { v = emu::readCell(s, engine->profile(), table, 1, field).toString(); });
-        return v;
-    }
-
-    void SetRegistrationInputs(const QString &ordinal)
-    {
-        driver->SetINN(kInn);
-        driver->SetKKTRegistrationNumber(MakeRNM(ordinal, kInn, registerSerial));
-        driver->SetTaxType(1);
-        driver->SetWorkMode(0);
-    }
-
-    QList<TlvNode> Tags(int number, int *type = nullptr)
-    {
-        std::optional<fn::Document> doc;
-        engine->transact([&](emu::Store &s) { doc = fn::document(s, quint32(number)); });
-        EXPECT_TRUE(doc) << number;
-        if (!doc)
-            return {};
-        if (type)
-            *type = doc->type;
-        const auto nodes = TlvReader::parse(doc->tlv);
-        EXPECT_TRUE(nodes);
-        return nodes ? *nodes : QList<TlvNode>();
-    }
-
-    static qint64 Number(const QList<TlvNode> &nodes, int tag)
-    {
-        for (const TlvNode &n : nodes)
-            if (n.tag == tag)
-                return qint64(TlvReader::toUInt(n.value));
-        return -1;
-    }
-
-    static QString Text(const QList<TlvNode> &nodes, int tag)
-    {
-        for (const TlvNode &n : nodes)
-            if (n.tag == tag)
-                return TlvReader::toString(n.value);
-        return {};
-    }
-
-    QString FnSerial()
-    {
-        EXPECT_EQ(driver->FNGetSerial(), 0);
-        return driver->SerialNumber();
-    }
-
     int BuildReceipt(fn::Receipt receipt)
     {
         int rc = -1;
         engine->transact([&](emu::Store &s) { rc = fn::buildReceipt(s, engine->profile(), receipt, nullptr); });
         return rc;
     }
-
-    QString registerSerial;
 };
 
 TEST_F(StorageService, ARegisterReregisteredWithANewStorageKeepsTheOldArchiveInAFile)
@@ -165,7 +94,7 @@ TEST_F(StorageService, ARegisterReregisteredWithANewStorageKeepsTheOldArchiveInA
     EXPECT_EQ(driver->DocumentNumber(), 1);
 
     int type = 0;
-    const QList<TlvNode> r = Tags(1, &type);
+    const QList<TlvNode> r = StoredTags(1, &type);
     EXPECT_EQ(type, fn::kDocReregistration);
     EXPECT_EQ(Number(r, 1040), 1);
     EXPECT_EQ(Number(r, 1101), 1) << "reason: the storage was replaced";
@@ -185,7 +114,7 @@ TEST_F(StorageService, ARegisterReregisteredWithANewStorageKeepsTheOldArchiveInA
     // Replaced once more, the register re-registers in one command as well.
     ASSERT_TRUE(engine->replaceFiscalStorage(&archive, &newSerial, &error)) << error.toStdString();
     ASSERT_EQ(driver->FNBuildReregistrationReport(), 0);
-    const QList<TlvNode> again = Tags(1, &type);
+    const QList<TlvNode> again = StoredTags(1, &type);
     EXPECT_EQ(type, fn::kDocReregistration);
     EXPECT_EQ(Number(again, 1101), 1);
     EXPECT_EQ(Text(again, 1041), newSerial);

@@ -16,6 +16,7 @@
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
@@ -83,6 +84,24 @@ protected:
     {
         ClickNext();
         ASSERT_EQ(CurrentClass().toStdString(), std::string(ClassName)) << "message: " << LastMessageText().toStdString();
+        Snapshot();
+    }
+
+    // The window as an image, when TARVEL_PAGE_SNAPSHOTS names a folder (for a person to look
+    // at): <test>-<step>-<page class>.png.
+    void Snapshot()
+    {
+        const QString dir = qEnvironmentVariable("TARVEL_PAGE_SNAPSHOTS");
+        if (dir.isEmpty() || !Window)
+            return;
+        QDir().mkpath(dir);
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString name = QStringLiteral("%1.%2-%3-%4.png")
+                                 .arg(QString::fromLatin1(test->test_suite_name()), QString::fromLatin1(test->name()))
+                                 .arg(++FSnapshots, 2, 10, QLatin1Char('0'))
+                                 .arg(CurrentClass());
+        QCoreApplication::processEvents();
+        Window->grab().save(QDir(dir).filePath(name));
     }
 
     // From the start to the work types over the serial search (which finds nothing), then the
@@ -135,6 +154,7 @@ protected:
     std::function<int(QDialog *)> ModalAnswer;
 
 private:
+    int FSnapshots = 0;
     wizard::TOkCancelHook FOldOkCancel;
     wizard::TFileDialogHook FOldFiles;
     wizard::TModalDialogHook FOldModal;

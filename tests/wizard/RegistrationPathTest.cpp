@@ -4,8 +4,13 @@
 #include "RegistrationFixture.h"
 
 #include "common/DateText.h"
+#include "common/LangUtils.h"
 #include "common/RNMUtil.h"
+#include "driver/wrapper/untDriver.h"
 #include "emulator/engine/StatusState.h"
+#include "testbench/pages/fiscal_storage/fmuFN.h"
+#include "testbench/pages/fiscal_storage/fmuFNData.h"
+#include "testbench/pages/fiscal_storage/fmuFNFiscalization.h"
 #include "wizard/registration/RegReport.h"
 #include "wizard/registration/fmuCheckStatus.h"
 #include "wizard/registration/fmuCloseFN.h"
@@ -17,6 +22,7 @@
 #include "wizard/registration/fmuSerial.h"
 #include "wizard/registration/fmuUserParams.h"
 #include "wizard/registration/fmuWorkMode.h"
+#include "wizard/registration/fmuX5Params.h"
 #include "wizard/registration/untTextFiles.h"
 
 #include <QCheckBox>
@@ -26,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 
 using namespace wizard;
 using namespace wizard::PageClass;
@@ -395,6 +403,299 @@ TEST_F(RegistrationPath, ClosingTheArchiveWantsTheCashier)
     NextTo(CloseFN);
     EXPECT_TRUE(close->lblStatus->text().startsWith(QStringLiteral("Ошибка при закрытии архива ФН: "))) << close->lblStatus->text().toStdString();
     NextTo(SelectWorkType);
+}
+
+// The bench's "Состояние ФН" and "Фискализация ФН" pages on the register the wizard worked on:
+// each of the wizard's passes (registration, re-registration with a new storage, closing the
+// archive) is read back through the bench's own driver object and must show what the wizard
+// reported.
+class SeenOnTheBench : public RegistrationPath {
+protected:
+    void SetUp() override
+    {
+        RegistrationPath::SetUp();
+        const QString file = StateFile;
+        ::SetDriverFactory([file] {
+            auto d = std::make_shared<TDriver>();
+            d->SetConnectionType(zelmar::kConnectionBuiltIn);
+            d->SetEmulatorStateFile(file);
+            d->SetPassword(30);
+            return d;
+        });
+        ::FreeDriver();
+    }
+    void TearDown() override
+    {
+        ::FreeDriver();
+        ::SetDriverFactory(nullptr);
+        RegistrationPath::TearDown();
+    }
+
+    // The bench page's report after one of its buttons, as its lines.
+    static QStringList BenchReport(QWidget &Page, QPlainTextEdit *Memo, const char *Button)
+    {
+        auto *b = Page.findChild<QPushButton *>(QString::fromLatin1(Button));
+        EXPECT_NE(b, nullptr) << Button;
+        if (b)
+            b->click();
+        EXPECT_EQ(::Driver()->ResultCode(), 0) << Button << ": " << ::Driver()->ResultCodeDescription().toStdString();
+        return Memo->toPlainText().split(QLatin1Char('\n'));
+    }
+    // The value of a report line " <label padded to Width>: <value>", or a null text without one.
+    static QString ValueOf(const QStringList &Report, const QString &Label, int Width = 24)
+    {
+        const QString head = QLatin1Char(' ') + Label.leftJustified(Width, QLatin1Char(' ')) + QStringLiteral(": ");
+        for (const QString &line : Report)
+            if (line.startsWith(head))
+                return line.mid(head.size()).trimmed();
+        ADD_FAILURE() << "no line " << Label.toStdString() << " in\n" << Report.join(QLatin1Char('\n')).toStdString();
+        return QString();
+    }
+
+    // What the bench shows of the storage and of its last registration, against what the
+    // wizard's result page reported.
+    void ExpectBenchShows(const TRegParams &Wizard, const QString &Reason)
+    {
+        TfmFN status;
+        const QStringList s = BenchReport(status, status.Memo, "btnGetStatus");
+        EXPECT_EQ(ValueOf(s, QStringLiteral("  Открыт фискальный режим")), QStringLiteral("[да]"));
+        EXPECT_EQ(ValueOf(s, QStringLiteral("  Закрыт фискальный режим")), QStringLiteral("[нет]"));
+        EXPECT_EQ(ValueOf(s, QStringLiteral("Номер ФН")), Wizard.FNSerial);
+        EXPECT_EQ(ValueOf(s, QStringLiteral("Номер последнего ФД")), QString::number(Wizard.DocNumber));
+
+        TfmFNFiscalization fiscal;
+        const QStringList f = BenchReport(fiscal, fiscal.Memo, "btnFNGetFiscalizationResult");
+        EXPECT_EQ(ValueOf(f, QStringLiteral("ИНН")), Wizard.INN);
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Рег. номер ККТ")), Wizard.RNM);
+        EXPECT_EQ(ValueOf(f, QStringLiteral("ИНН ОФД")), Wizard.OFDINN);
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Код сист. налогообложения")), QString::number(Wizard.TaxSystem));
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Режим работы")), QString::number(Wizard.WorkMode));
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Код причины перерегистрации")), Reason);
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Номер ФД")), QString::number(Wizard.DocNumber));
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Фискальный признак")), Wizard.FiscalSign);
+        EXPECT_EQ(ValueOf(f, QStringLiteral("Дата")) + QLatin1Char(' ') + ValueOf(f, QStringLiteral("Время")),
+                  DateTimeToStr(Wizard.DateTime));
+
+        // The document itself, read from the archive on the "Данные" page.
+        TfmFNData data;
+        data.edtDocumentNumber->setText(QString::number(Wizard.DocNumber));
+        const QString document = BenchReport(data, data.Memo, "btnReadDocument").join(QLatin1Char('\n'));
+        for (const QString &value : {Wizard.INN, Wizard.RNM, Wizard.FNSerial, Wizard.User, Wizard.FiscalSign})
+            EXPECT_TRUE(document.contains(value)) << value.toStdString() << " not in\n" << document.toStdString();
+    }
+
+    // From the wizard's last page back to its start.
+    void Finish()
+    {
+        NextTo(FinalMessage);
+        NextTo(ConnectDevice);
+    }
+};
+
+TEST_F(SeenOnTheBench, RegistrationReregistrationAndClosing)
+{
+    Open();
+    // A first registration with FFD 1.2 and two tax systems.
+    StartWork(TWorkType::Registration);
+    NextTo(CheckStatusBeforeRegistration);
+    NextTo(EnterSerial);
+    NextTo(SelectClientType);
+    ClientFFDOFDUser(1);
+    auto *inn = Page<TfmINN>(INN);
+    inn->edtINN->setText(kINN);
+    inn->edtRNM->setText(MakeRNM(QStringLiteral("5"), kINN, Cell(18, 1, 1)));
+    NextTo(WorkMode);
+    auto *modes = Page<TfmWorkMode>(WorkMode);
+    Box(modes->TaxSystems, 0)->setChecked(true);
+    Box(modes->TaxSystems, 5)->setChecked(true);
+    Box(modes->WorkModes, 3)->setChecked(true);
+    NextTo(FiscalizationBefore);
+    NextTo(FiscalizationInfo);
+    const TRegParams registered = Controller().RegParams;
+    ASSERT_EQ(registered.TaxSystem, 0b100001);
+    ASSERT_EQ(registered.WorkMode, 1 << 3);
+    ASSERT_EQ(registered.RNM, MakeRNM(QStringLiteral("5"), kINN, Cell(18, 1, 1)));
+    ExpectBenchShows(registered, QStringLiteral("0,"));
+    Finish();
+
+    // The storage is replaced and the register re-registered with the new one.
+    ConfirmAllByOfd();
+    QString archive, newStorage, error;
+    ASSERT_TRUE(Engine->replaceFiscalStorage(&archive, &newStorage, &error)) << error.toStdString();
+    StartWork(TWorkType::ReregistrationNewFN);
+    NextTo(CheckStatusBeforeReRegistration);
+    NextTo(SelectClientType);
+    ClientFFDOFDUser(1);
+    EXPECT_EQ(inn->edtRNM->text(), registered.RNM);
+    inn->edtRNM->setText(MakeRNM(QStringLiteral("6"), kINN, Cell(18, 1, 1)));
+    NextTo(WorkMode);
+    // The new storage holds no registration to take the tax systems from.
+    Box(modes->TaxSystems, 0)->setChecked(true);
+    modes->edtReasonCodesEx->setText(QStringLiteral("1"));
+    NextTo(FiscalizationBefore);
+    NextTo(FiscalizationInfo);
+    const TRegParams reregistered = Controller().RegParams;
+    ASSERT_EQ(reregistered.FNSerial, newStorage);
+    ASSERT_NE(reregistered.RNM, registered.RNM);
+    ExpectBenchShows(reregistered, QStringLiteral("1, Замена ФН"));
+    Finish();
+
+    // The archive of the new storage closed.
+    ConfirmAllByOfd();
+    StartWork(TWorkType::CloseFN);
+    NextTo(CheckStatusBeforeCloseFN);
+    NextTo(BeforeCloseFN);
+    Page<TfmBeforeCloseFN>(BeforeCloseFN)->edtCashier->setText(QStringLiteral("Администратор Петров"));
+    NextTo(CloseFN);
+    ASSERT_EQ(Page<TfmCloseFN>(CloseFN)->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    TfmFN status;
+    const QStringList s = BenchReport(status, status.Memo, "btnGetStatus");
+    EXPECT_EQ(ValueOf(s, QStringLiteral("  Закрыт фискальный режим")), QStringLiteral("[да]"));
+    EXPECT_EQ(ValueOf(s, QStringLiteral("Номер ФН")), newStorage);
+    EXPECT_EQ(ValueOf(s, QStringLiteral("Номер последнего ФД")), QString::number(reregistered.DocNumber + 1));
+    // The registration the storage keeps is still the wizard's re-registration.
+    TfmFNFiscalization fiscal;
+    const QStringList f = BenchReport(fiscal, fiscal.Memo, "btnFNGetFiscalizationResult");
+    EXPECT_EQ(ValueOf(f, QStringLiteral("Рег. номер ККТ")), reregistered.RNM);
+    EXPECT_EQ(ValueOf(f, QStringLiteral("Номер ФД")), QString::number(reregistered.DocNumber));
+}
+
+// The registration pages in English: every caption, label, button, list item and hint a user
+// reads there comes from the wizard's catalogue; only data (what is typed in, what the register
+// holds, the names of template files) stays as it is.
+class InEnglish : public RegistrationPath {
+protected:
+    void SetUp() override
+    {
+        BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("EN"));
+        RegistrationPath::SetUp();
+    }
+    void TearDown() override
+    {
+        RegistrationPath::TearDown();
+        BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("RU"));
+    }
+
+    // The texts of a page (and of the widgets on it) that are still in Russian.
+    static QStringList RussianTexts(QWidget *Page)
+    {
+        static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+        QStringList found;
+        const auto check = [&](QWidget *w, const QString &What, const QString &Text) {
+            if (Text.contains(cyrillic))
+                found << w->objectName() + QLatin1Char('.') + What + QStringLiteral(": ") + Text.left(60);
+        };
+        QList<QWidget *> widgets = Page->findChildren<QWidget *>();
+        widgets.prepend(Page);
+        for (QWidget *w : widgets) {
+            check(w, QStringLiteral("hint"), w->toolTip());
+            if (auto *l = qobject_cast<QLabel *>(w))
+                check(w, QStringLiteral("text"), l->text());
+            else if (auto *b = qobject_cast<QAbstractButton *>(w))
+                check(w, QStringLiteral("text"), b->text());
+            else if (auto *g = qobject_cast<QGroupBox *>(w))
+                check(w, QStringLiteral("title"), g->title());
+            else if (auto *c = qobject_cast<QComboBox *>(w)) {
+                // The template list names files after its first item.
+                const int items = c->objectName() == QLatin1String("cbTemplates") ? qMin(1, c->count()) : c->count();
+                for (int i = 0; i < items; ++i)
+                    check(w, QStringLiteral("item"), c->itemText(i));
+            } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+                for (int i = 0; i < list->count(); ++i)
+                    check(w, QStringLiteral("item"), list->item(i)->text());
+            }
+        }
+        return found;
+    }
+    void ExpectEnglish(QWidget *Page, const QString &Name)
+    {
+        const QStringList russian = RussianTexts(Page);
+        EXPECT_TRUE(russian.isEmpty()) << Name.toStdString() << ":\n" << russian.join(QLatin1Char('\n')).toStdString();
+    }
+    void ExpectCurrentInEnglish() { ExpectEnglish(Current(), CurrentClass()); }
+    void NextToInEnglish(const char *ClassName)
+    {
+        NextTo(ClassName);
+        ExpectCurrentInEnglish();
+    }
+};
+
+TEST_F(InEnglish, RegistrationAndClosingPages)
+{
+    ASSERT_TRUE(Engine->transact([](emu::Store &s) { s.setValue(emu::key::serialNumber, QStringLiteral("0000000000000000")); }));
+    Open();
+    StartWork(TWorkType::Registration);
+    NextToInEnglish(CheckStatusBeforeRegistration);
+    EXPECT_EQ(Page<TfmCheckStatus>(CheckStatusBeforeRegistration)->lblStatus->text(),
+              QStringLiteral("The shift is closed. Every message has been sent to the OFD.\nPress \"Next\" to go on"));
+    NextToInEnglish(EnterSerial);
+    Page<TfmEnterSerial>(EnterSerial)->edtSerial->setText(kSerial);
+    NextToInEnglish(SelectClientType);
+    EXPECT_EQ(LastMessageText(), QStringLiteral("The serial number is entered!\r\nRestart the device"));
+    NextToInEnglish(FFD);
+    Page<TfmFFD>(FFD)->lbFFD->setCurrentRow(1);
+    NextToInEnglish(OFDParams);
+    auto *ofd = Page<TfmOFDParams>(OFDParams);
+    ofd->edtOFDServer->setText(QStringLiteral("127.0.0.1"));
+    ofd->edtOFDPort->setText(QStringLiteral("21101"));
+    ofd->edtOFDName->setText(QStringLiteral("OFD"));
+    ofd->edtOFDUrl->setText(QStringLiteral("ofd.example.ru"));
+    ofd->edtINNOFD->setText(QStringLiteral("7707083893"));
+    ofd->edtServerKM->setText(QStringLiteral("km.example.ru"));
+    ofd->edtPortKM->setText(QStringLiteral("7777"));
+    ofd->edtSenderEmail->setText(QStringLiteral("kkt@"));
+    ClickNext();
+    EXPECT_EQ(LastMessageText(), QStringLiteral("The sender e-mail is not valid"));
+    ofd->edtSenderEmail->setText(QStringLiteral("kkt@example.ru"));
+    NextToInEnglish(UserParams);
+    auto *user = Page<TfmUserParams>(UserParams);
+    user->edtUser->setText(QStringLiteral("Romashka LLC"));
+    user->edtCashier->setText(QStringLiteral("Ivanov"));
+    user->edtAddress->setText(QStringLiteral("Moscow"));
+    user->edtPayPlace->setText(QStringLiteral("Shop"));
+    NextToInEnglish(INN);
+    auto *inn = Page<TfmINN>(INN);
+    inn->edtINN->setText(kINN);
+    inn->edtRNM->setText(MakeRNM(QStringLiteral("1"), kINN, kSerial));
+    NextToInEnglish(WorkMode);
+    auto *modes = Page<TfmWorkMode>(WorkMode);
+    ClickNext();
+    EXPECT_EQ(LastMessageText(), QStringLiteral("Attention!\r\nChoose a tax system"));
+    modes->cbTimeZone->setCurrentIndex(1);
+    ExpectCurrentInEnglish(); // the zone's hint
+    Box(modes->TaxSystems, 0)->setChecked(true);
+    NextToInEnglish(FiscalizationBefore);
+    const QStringList preview = Page<TfmFiscalizationBefore>(FiscalizationBefore)->memReport->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_FALSE(preview.join(QLatin1Char('\n')).contains(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]"))))
+        << preview.join(QLatin1Char('\n')).toStdString();
+    NextToInEnglish(FiscalizationInfo);
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::lifeState(s); }), emu::fn::kLifeFiscal);
+    NextTo(FinalMessage);
+    NextTo(ConnectDevice);
+
+    ConfirmAllByOfd();
+    StartWork(TWorkType::CloseFN);
+    NextToInEnglish(CheckStatusBeforeCloseFN);
+    NextToInEnglish(BeforeCloseFN);
+    ClickNext();
+    EXPECT_EQ(LastMessageText(), QStringLiteral("Enter the cashier's name and position"));
+    Page<TfmBeforeCloseFN>(BeforeCloseFN)->edtCashier->setText(QStringLiteral("Administrator"));
+    NextToInEnglish(CloseFN);
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::lifeState(s); }), emu::fn::kLifePostFiscal);
+}
+
+TEST_F(InEnglish, X5PagesAndTheReasonCodes)
+{
+    TfmKKTParamsX5 kkt;
+    TfmOpenRegParamsX5 open;
+    TfmRegParamsX5 reg;
+    TfmReasonCodes codes;
+    TfmCloseFN close;
+    ExpectEnglish(&kkt, QStringLiteral("KKTParamsX5"));
+    ExpectEnglish(&open, QStringLiteral("OpenRegParamsX5"));
+    ExpectEnglish(&reg, QStringLiteral("RegParamsX5"));
+    ExpectEnglish(&codes, QStringLiteral("ReasonCodes"));
+    ExpectEnglish(&close, QStringLiteral("CloseFN"));
 }
 
 } // namespace

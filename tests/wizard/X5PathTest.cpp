@@ -216,6 +216,39 @@ TEST_F(X5Path, ReregistrationGoesStraightToTheX5PagesAndACancelledSaveStays)
     EXPECT_TRUE(report.contains(QStringLiteral("Тип документа: 2")));
 }
 
+TEST_F(X5Path, ReregistrationWithANewStorageRegistersTheNewOne)
+{
+    MakeRegistered();
+    ConfirmAllByOfd();
+    QString archive, newStorage, error;
+    ASSERT_TRUE(Engine->replaceFiscalStorage(&archive, &newStorage, &error)) << error.toStdString();
+    Open(true);
+    StartWork(TWorkType::ReregistrationNewFN);
+    NextTo(KKTParamsX5);
+    X5Pages(WriteParamsFile());
+    EXPECT_FALSE(Page<TfmRegParamsX5>(RegParamsX5)->cbReasonCode->isVisible());
+    // The customer learns the new storage from the register's parameters file.
+    EXPECT_EQ(ReadTextLines(Files.filePath(QStringLiteral("kkt.txt"))).value(5), QStringLiteral("зав. номер ФН: ") + newStorage);
+    NextTo(FiscalizationInfo);
+
+    const emu::fn::Document doc = InStore([](emu::Store &s) {
+        return emu::fn::registrationDocument(s, emu::fn::registrationsDone(s)).value_or(emu::fn::Document());
+    });
+    EXPECT_EQ(doc.type, emu::fn::kDocReregistration);
+    EXPECT_EQ(doc.fields.value(emu::fn::field::reasonCode).toInt(), 1);
+    EXPECT_EQ(doc.fields.value(emu::fn::field::workModeEx).toInt(), 5);
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::lifeState(s); }), emu::fn::kLifeFiscal);
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::serialNumber(s); }), newStorage);
+    EXPECT_EQ(Cell(18, 1, 4), newStorage);
+
+    ChosenFile = Files.filePath(QStringLiteral("newfn.txt"));
+    QTest::mouseClick(Page<TfmFiscalizationInfo>(FiscalizationInfo)->btnSaveX5, Qt::LeftButton);
+    const QStringList report = ReadTextLines(ChosenFile);
+    EXPECT_TRUE(report.contains(QStringLiteral("Тип документа: 2")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Код причины перерегистрации: 1")));
+    EXPECT_TRUE(report.contains(QStringLiteral("зав. номер ФН: ") + newStorage));
+}
+
 TEST_F(X5Path, AMalformedParametersFileIsRefusedAndNothingReachesTheRegister)
 {
     Open(true);

@@ -1,6 +1,7 @@
 #include "wizard/frame/untController.h"
 
 #include "common/Errors.h"
+#include "common/LangUtils.h"
 #include "driver/core/ResultCodes.h"
 #include "wizard/frame/ParamPage.h"
 
@@ -31,13 +32,13 @@ constexpr TLogicalTable kLogicalTables[] = {
 constexpr int kModelParamCashCore = 28;
 constexpr int kModel19 = 19;
 
-// FFD codes and their texts.
+// FFD codes and their texts (translated where they are shown).
 struct TFFDVersion {
     int Code;
     const char *Text;
 };
 constexpr TFFDVersion kFFDVersions[] = {
-    {0, "ФФД 1.0 beta"}, {1, "ФФД 1.0 new"}, {2, "ФФД 1.05"}, {3, "ФФД 1.1"}, {4, "ФФД 1.2"},
+    {0, N_("ФФД 1.0 beta")}, {1, N_("ФФД 1.0 new")}, {2, N_("ФФД 1.05")}, {3, N_("ФФД 1.1")}, {4, N_("ФФД 1.2")},
 };
 
 bool IsBusy(int Code)

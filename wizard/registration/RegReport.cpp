@@ -60,6 +60,8 @@ void AddBits(TSlip &Slip, std::span<const TBitText> Table, quint32 Mask)
 
 } // namespace
 
+QString RegFFDName(int Code) { return RegRes(FFDVersionToStr(Code).toUtf8().constData()); }
+
 QString RegReasonToStr(int Code)
 {
     for (const TCodeText &row : kReasons)
@@ -101,7 +103,7 @@ void BuildRegReport(TSlip &Slip, const TRegParams &p, bool Header)
     Slip.AddPair(RegRes(N_("Место расчета:")), p.PayPlace);
     Slip.AddPair(RegRes(N_("E-mail отправит.:")), p.SenderEmail);
     Slip.AddPair(RegRes(N_("Сайт налог. органа:")), p.TaxOfficeURL);
-    Slip.AddPair(RegRes(N_("Версия ФФД:")), FFDVersionToStr(p.FFD));
+    Slip.AddPair(RegRes(N_("Версия ФФД:")), RegFFDName(p.FFD));
     if (!p.FirstTime && !p.NewFN)
         Slip.AddPair(RegRes(N_("Причина перерегистр.:")), RegReasonToStr(p.ReasonCode));
     if (!p.FirstTime && p.FFD > kFFD105) {

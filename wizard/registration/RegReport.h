@@ -12,6 +12,9 @@ namespace wizard {
 // fiscal sign first.
 void BuildRegReport(TSlip &Slip, const TRegParams &Params, bool Header);
 
+// The name of an FFD code ("ФФД 1.05") in the wizard's language; empty for an unknown code.
+QString RegFFDName(int Code);
+
 // The name of a re-registration reason (1 "Замена ФН" … 4 "Изменение настроек ККТ"); empty for
 // any other code.
 QString RegReasonToStr(int Code);

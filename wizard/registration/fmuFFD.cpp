@@ -5,6 +5,7 @@
 #include "wizard/frame/WizardErrors.h"
 #include "wizard/frame/untController.h"
 #include "wizard/registration/RegPageUtils.h"
+#include "wizard/registration/RegReport.h"
 #include "wizard/registration/RegTexts.h"
 #include "wizard/registration/untRegParams.h"
 
@@ -35,7 +36,7 @@ TfmFFD::TfmFFD(QWidget *Parent) : TParamPage(Parent)
     lbFFD = new QListWidget(this);
     lbFFD->setObjectName(QStringLiteral("lbFFD"));
     for (int code : kFFDCodes) {
-        auto *item = new QListWidgetItem(FFDVersionToStr(code), lbFFD);
+        auto *item = new QListWidgetItem(RegFFDName(code), lbFFD);
         item->setData(Qt::UserRole, code);
     }
     auto *layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "wizard/registration/fmuSelectClientType.h"
 
 #include "wizard/frame/untController.h"
+#include "wizard/registration/RegTexts.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -11,7 +12,7 @@ TfmSelectClientType::TfmSelectClientType(QWidget *Parent) : TParamPage(Parent)
 {
     lbClientType = new QListWidget(this);
     lbClientType->setObjectName(QStringLiteral("lbClientType"));
-    lbClientType->addItems({QStringLiteral("Юридическое лицо"), QStringLiteral("Индивидуальный предприниматель")});
+    lbClientType->addItems({RegRes("Юридическое лицо"), RegRes("Индивидуальный предприниматель")});
     lbClientType->setCurrentRow(0);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbClientType, 1);

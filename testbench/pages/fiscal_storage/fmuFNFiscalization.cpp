@@ -7,6 +7,7 @@
 #include "common/FNCodeTables.h"
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
+#include "common/ui/untUtilControls.h"
 #include "driver/wrapper/untDriver.h"
 #include "testbench/pages/fiscal_storage/fmuReasonCodes.h"
 #include "testbench/pages/fiscal_storage/untFNReport.h"
@@ -18,10 +19,12 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <cmath>
@@ -54,8 +57,9 @@ constexpr int kVendingBit = 7;
 constexpr int kUnknownCommandCodes[] = {51, 55};
 constexpr int kOsuNotSupported = 255;
 constexpr int kZoneCount = 11;
-constexpr int kButtonColumns = 3;
+constexpr int kButtonColumns = 1;
 constexpr int kListChars = 20;
+constexpr int kMemoMinHeight = 80;
 
 const char *const kOsuHint = N_("Требуется ФФД 1.2 и ФН с поддержкой ОСУ");
 
@@ -253,13 +257,39 @@ TfmFNFiscalization::TfmFNFiscalization(QWidget *Parent) : TPage(Parent)
     osuNote->setObjectName(QStringLiteral("lblOsu"));
     osuNote->setWordWrap(true);
 
-    SetPageLayout(this, Column({Row({FieldGrid(this, kFields),
-                                     Column({Group(N_("Налогообложение"), taxes, "gbTaxSystem"),
-                                             Group(N_("Расширенный режим работы"), modesEx, "gbWorkModeEx")}),
-                                     Column({Group(N_("Режим работы"), modes, "gbWorkMode"), osuNote, Stretch()}),
-                                     Stretch()}),
-                                ButtonGrid(this, kButtons, kButtonColumns),
-                                {ReportArea(this, &TfmFNFiscalization::Memo), 1}}));
+    // The three groups of boxes share one place, one shown at a time, chosen by the tabs above
+    // them; the fields and the report on the left, the boxes and the buttons on the right.
+    QWidget *const groups[] = {Group(N_("Налогообложение"), taxes, "gbTaxSystem"),
+                               Group(N_("Режим работы"), modes, "gbWorkMode"),
+                               Group(N_("Расширенный режим работы"), modesEx, "gbWorkModeEx")};
+    auto *groupTabs = new QTabBar(this);
+    SetTag(groupTabs, kTagNoSave);
+    groupTabs->setExpanding(false);
+    groupTabs->setElideMode(Qt::ElideNone);
+    groupTabs->setUsesScrollButtons(true);
+    for (QWidget *group : groups) {
+        auto *box = static_cast<QGroupBox *>(group);
+        groupTabs->addTab(box->title());
+        box->setTitle(QString()); // the tab names it
+    }
+    connect(groupTabs, &QTabBar::currentChanged, this, [groups](int shown) {
+        for (int i = 0; i < int(std::size(groups)); ++i)
+            groups[i]->setVisible(i == shown);
+    });
+    groups[1]->hide();
+    groups[2]->hide();
+
+    SetPageLayout(this, Row({{Column({FieldGrid(this, kFields), {ReportArea(this, &TfmFNFiscalization::Memo), 1}}), 1},
+                             Column({groupTabs, groups[0], groups[1], groups[2], osuNote,
+                                     ButtonGrid(this, kButtons, kButtonColumns), Stretch()})}));
+    // The report takes the height that is left and asks for none of its own: the page then fits
+    // the window without scrolling.
+    Memo->setSizePolicy(Memo->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    Memo->setMinimumHeight(kMemoMinHeight);
+    // The longest label wraps, so that the fields leave room for the boxes.
+    for (QLabel *label : findChildren<QLabel *>())
+        if (label->buddy() == edtReasonCodeEx)
+            label->setWordWrap(true);
 
     edtINN->setValidator(new TINNValidator(edtINN));
     edtTaxType->setText(QStringLiteral("0"));

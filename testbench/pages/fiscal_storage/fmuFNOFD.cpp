@@ -60,7 +60,7 @@ void AddInfoExchangeStatus(TReportLines &r, TDriver &d)
     r.AddLine(GetRes("Статус инф. обмена"), HexDigits(status, 1) + QLatin1Char('h'));
     r.AddSeparator();
     for (const TBitText &row : kExchangeBits)
-        r.AddBool(BitLabel(row), BitIsSet(static_cast<quint32>(status), row));
+        r.AddBool(BitLabel(row, GetRes), BitIsSet(static_cast<quint32>(status), row));
     r.AddSeparator();
     r.AddBool(GetRes("Состояние чтения сообщения"), d.MessageState() == 1);
     r.AddLine(GetRes("Количество сообщений для ОФД"), QString::number(d.MessageCount()));
@@ -84,7 +84,7 @@ QString OFDErrorToStr(int Code)
         {1, N_("Неверный фискальный признак")}, {2, N_("Неверный формат квитанции")}, {3, N_("Неверный номер ФД")},
         {4, N_("Неверный номер ФН")},           {5, N_("Неверный CRC")},              {6, N_("Неверный ИНН ОФД")},
     };
-    return QString::number(Code) + QStringLiteral(", ") + CodeToText(texts, Code, N_("Неизвестный код ошибки"));
+    return QString::number(Code) + QStringLiteral(", ") + CodeToText(texts, Code, N_("Неизвестный код ошибки"), GetRes);
 }
 
 QString MessageStateToStr(int State)
@@ -94,7 +94,7 @@ QString MessageStateToStr(int State)
         {1, N_("начато чтение уведомления")},
         {2, N_("ожидание квитанции на уведомление")},
     };
-    return CodeToText(texts, State, N_("неизвестное значение"));
+    return CodeToText(texts, State, N_("неизвестное значение"), GetRes);
 }
 
 QString ServiceStateText() { return GetRes("Служба остановлена"); }

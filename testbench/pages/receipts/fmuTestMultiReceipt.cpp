@@ -5,7 +5,7 @@
 #include "common/LangUtils.h"
 #include "common/untUtil.h"
 #include "driver/wrapper/untDriver.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 #include "testbench/shell/untPageKit.h"
 
 #include <QCheckBox>

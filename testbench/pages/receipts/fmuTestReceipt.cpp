@@ -2,7 +2,7 @@
 
 #include "common/LangUtils.h"
 #include "driver/wrapper/untDriver.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 #include "testbench/pages/receipts/untTestReceipts.h"
 #include "testbench/shell/untPageKit.h"
 

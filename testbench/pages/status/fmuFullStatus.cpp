@@ -10,12 +10,10 @@
 #include "driver/core/ResultCodes.h"
 #include "driver/wrapper/untDriver.h"
 #include "testbench/pages/status/untStatusReport.h"
+#include "testbench/shell/untPageLoop.h"
 #include "testbench/shell/untPageKit.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <optional>
 
@@ -39,9 +37,6 @@ const char *const kOperationAborted = N_("Операция прервана");
 struct TRunAborted {
     QString Message;
 };
-// The page was destroyed while window messages ran: nothing of it may be touched any more.
-struct TPageGone {};
-
 QString ModeText(int Mode, const QString &Description) { return QStringLiteral("%1, %2").arg(Mode).arg(Description); }
 
 QString FloatText(double Value) { return FloatToStr(Value); }
@@ -75,30 +70,11 @@ TfmFullStatus::TfmFullStatus(QWidget *Parent) : TPage(Parent)
     SetPageLayout(this, Row({{ReportArea(this, &TfmFullStatus::Memo, {kFullStatusLayout}), 1}, ButtonColumn(this, kButtons)}));
 }
 
-TfmFullStatus::~TfmFullStatus()
-{
-    if (FWatchedWindow)
-        FWatchedWindow->removeEventFilter(this);
-}
-
-bool TfmFullStatus::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // Closing the window during a run stops the run; the window closes when the run is over.
-    if (FRunning && Watched == FWatchedWindow && Event->type() == QEvent::Close) {
-        FStopFlag = true;
-        FCloseDeferred = true;
-        Event->ignore();
-        return true;
-    }
-    return TPage::eventFilter(Watched, Event);
-}
+TfmFullStatus::~TfmFullStatus() = default;
 
 void TfmFullStatus::Guard(int Code)
 {
-    QPointer<TfmFullStatus> self(this);
-    QApplication::processEvents();
-    if (!self)
-        throw TPageGone();
+    FLoop->ProcessEvents();
     if (FStopFlag)
         throw TRunAborted{GetRes(kStoppedByUser)};
     Check(Code);
@@ -112,15 +88,14 @@ void TfmFullStatus::btnGetClick()
     EnableButtons(false);
     FStopFlag = false;
     btnStop->setEnabled(true);
-    QPointer<QWidget> top(window());
-    FWatchedWindow = top;
-    if (top)
-        top->installEventFilter(this);
 
     Memo->clear();
     TReportLines report(MemoSink(Memo), kFullStatusLayout);
     std::optional<QString> lastLine, error;
     try {
+        // Closing the window during the run stops it; the window closes once the run is over.
+        TPageLoop loop(this, [this] { FStopFlag = true; });
+        FLoop = &loop;
         AddHeader(report, GetRes("Полное состояние"));
         AddFullStatus(report);
         AddShortStatus(report);
@@ -138,20 +113,13 @@ void TfmFullStatus::btnGetClick()
     } catch (const std::exception &e) {
         error = ExceptionMessage(e);
     }
+    FLoop = nullptr;
     if (lastLine)
         report.AddPlain(*lastLine);
-    if (top)
-        top->removeEventFilter(this);
-    FWatchedWindow = nullptr;
     EnableButtons(true);
     FRunning = false;
     if (error)
         ShowErrorBox(*error);
-    if (FCloseDeferred) {
-        FCloseDeferred = false;
-        if (top)
-            QMetaObject::invokeMethod(top, "close", Qt::QueuedConnection);
-    }
 }
 
 void TfmFullStatus::btnStopClick() { FStopFlag = true; }

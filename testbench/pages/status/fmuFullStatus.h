@@ -11,6 +11,7 @@
 
 class QPlainTextEdit;
 class QPushButton;
+class TPageLoop;
 class TReportLines;
 
 class TfmFullStatus : public TPage {
@@ -29,9 +30,6 @@ public:
     QPushButton *btnStop = nullptr;
     QPushButton *btnSave = nullptr;
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     // Lets window messages run, ends the run when the user stopped it, then checks Code.
     void Guard(int Code);
@@ -44,6 +42,5 @@ private:
 
     bool FStopFlag = false;
     bool FRunning = false;
-    bool FCloseDeferred = false;
-    QWidget *FWatchedWindow = nullptr;
+    TPageLoop *FLoop = nullptr; // the run's, while it lasts
 };

@@ -80,7 +80,7 @@ void AddFlagRows(TReportLines &Report, const TDriver &Driver, std::span<const TF
 
 } // namespace
 
-QString PortNumToStr(int PortNumber) { return CodeToText(kPortTexts, PortNumber, N_("неизвестный тип")); }
+QString PortNumToStr(int PortNumber) { return CodeToText(kPortTexts, PortNumber, N_("неизвестный тип"), GetRes); }
 
 QString FMRecordTypeToStr(int RecordType)
 {
@@ -122,5 +122,5 @@ void AddSKNOStatus(TReportLines &Report, int Status)
 {
     Report.AddPlain(GetRes(N_("Статус СКНО:")) + QLatin1Char(' ') + HexDigits(Status, 4) + QLatin1Char('h'));
     for (const TBitText &bit : kSKNOBits)
-        Report.AddPlain(BitLabel(bit) + QStringLiteral(": ") + BoolToYesNo(BitIsSet(static_cast<quint32>(Status), bit)));
+        Report.AddPlain(BitLabel(bit, GetRes) + QStringLiteral(": ") + BoolToYesNo(BitIsSet(static_cast<quint32>(Status), bit)));
 }

@@ -1,4 +1,4 @@
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include "common/Errors.h"
 #include "common/ui/MessageBoxes.h"
