@@ -443,7 +443,7 @@ TEST_F(PrintGraphicsPages, LinePage)
 // The pauses of the barcode pages and of the page loops let the interface run for at least the
 // time asked while the process stays idle.
 #include "testbench/pages/printing/untBarcodeSteps.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include <QElapsedTimer>
 #include <ctime>

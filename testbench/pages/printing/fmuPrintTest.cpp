@@ -4,7 +4,7 @@
 #include "common/ReportLines.h"
 #include "driver/wrapper/untDriver.h"
 #include "testbench/pages/printing/untLockPrintTest.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "testbench/pages/printing/fmuPrintText.h"
 
 #include "driver/wrapper/untDriver.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

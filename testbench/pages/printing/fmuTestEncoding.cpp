@@ -2,7 +2,7 @@
 
 #include "common/ReportLines.h"
 #include "driver/wrapper/untDriver.h"
-#include "testbench/pages/receipts/untPageLoop.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include <QFontDialog>
 #include <QLineEdit>
