@@ -20,6 +20,8 @@ inline constexpr const char InvalidFloat[] = N_("'%1' не является до
 // FileUtils: %1 the file name, %2 the system's reason.
 inline constexpr const char CannotOpenFile[] = N_("Не удается открыть файл \"%1\". %2");
 inline constexpr const char CannotReadFile[] = N_("Ошибка чтения файла \"%1\". %2");
+// A settings file that could not be written (%1 the file name).
+inline constexpr const char CannotWriteFile[] = N_("Не удается записать файл \"%1\"");
 // CompName (BrowseComputer's dialog)
 inline constexpr const char BrowseComputerTitle[] = N_("Выбор компьютера");
 inline constexpr const char ComputerNameLabel[] = N_("Имя компьютера:");

@@ -1,5 +1,8 @@
 #include "common/LangUtils.h"
 
+#include "common/CommonTexts.h"
+#include "common/Errors.h"
+
 #include "common/DriverTypes.h"
 
 #include <QCoreApplication>
@@ -81,11 +84,14 @@ QString GetLanguage()
     return g_language;
 }
 
+// A language file that cannot be written raises EError: the choice would be lost unnoticed.
 void SetLanguage(const QString &code)
 {
     QSettings ini(GetLanguageParamsFileName(), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Locale/Lang"), code);
     ini.sync();
+    if (ini.status() != QSettings::NoError)
+        throw EError(CommonText(CommonTexts::CannotWriteFile).arg(GetLanguageParamsFileName()));
 }
 
 void ResetLanguageCache()

@@ -1,5 +1,6 @@
 #include "common/PortMap.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -17,6 +18,10 @@ namespace {
 
 const QString kGroup = QStringLiteral("Ports");
 const QString kDescriptions = QStringLiteral("Descriptions");
+// For a port that stands for a device node a process holds open (a virtual register's
+// pseudo-terminal): that process and the node.
+const QString kHolders = QStringLiteral("Holders");
+const QString kNodes = QStringLiteral("Nodes");
 
 QString KeyOf(int Number) { return QStringLiteral("COM%1").arg(Number); }
 
@@ -123,6 +128,53 @@ void AddAll(QStringList Paths, const QString &Description)
         settings->sync();
 }
 
+// True when the process has the device node open.
+bool ProcessHoldsNode(qint64 Pid, const QString &Node)
+{
+    if (Pid <= 0 || Node.isEmpty())
+        return false;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(Pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == Node)
+            return true;
+    return false;
+}
+
+// A port registered with its holder is there only while its path leads to the node its holder
+// registered and the holder still has that node open. A holder that ended without removing its
+// port (killed) leaves a path that may now lead to a node of some other program.
+bool HeldPortIsStale(QSettings &Settings, int Number, const QString &Path)
+{
+    const QString node = Settings.value(kGroup + u'/' + kNodes + u'/' + KeyOf(Number)).toString();
+    if (node.isEmpty())
+        return false; // not a held port
+    const qint64 holder = Settings.value(kGroup + u'/' + kHolders + u'/' + KeyOf(Number)).toLongLong();
+    return Canonical(Path) != node || !ProcessHoldsNode(holder, node);
+}
+
+void RemoveKeys(QSettings &Settings, int Number)
+{
+    Settings.beginGroup(kGroup);
+    for (const QString &key : {KeyOf(Number), kDescriptions + u'/' + KeyOf(Number), kHolders + u'/' + KeyOf(Number),
+                               kNodes + u'/' + KeyOf(Number)})
+        Settings.remove(key);
+    Settings.endGroup();
+}
+
+// Drops the held ports that went stale, unless another process changed them meanwhile.
+void DropStalePorts(const QMap<int, QString> &Stale)
+{
+    if (Stale.isEmpty())
+        return;
+    MapLock lock;
+    auto settings = OpenSettings();
+    const QMap<int, QString> map = ReadMap(*settings);
+    for (auto it = Stale.cbegin(); it != Stale.cend(); ++it)
+        if (map.value(it.key()) == it.value() && HeldPortIsStale(*settings, it.key(), it.value()))
+            RemoveKeys(*settings, it.key());
+    settings->sync();
+}
+
 bool IsSystemSerialPath(const QString &Path)
 {
     static const QRegularExpression re(QStringLiteral("^/dev/tty(S|USB|ACM)\\d+$"));
@@ -173,14 +225,27 @@ int PortForPath(const QString &Path)
     return FindPath(ReadMap(*OpenSettings()), Path);
 }
 
-int AddPort(const QString &Path, const QString &Description)
+int AddPort(const QString &Path, const QString &Description, const QString &HeldNode)
 {
     if (Path.isEmpty())
         return 0;
     // System ports first, so that a new path does not take a legacy port's own number.
     RegisterSystemPorts(SystemPorts());
     AddAll({Path}, Description);
-    return PortForPath(Path);
+    const int number = PortForPath(Path);
+    if (number == 0 || HeldNode.isEmpty())
+        return number;
+    // The path may have been mapped by an earlier holder: it is this process's now.
+    MapLock lock;
+    auto settings = OpenSettings();
+    settings->beginGroup(kGroup);
+    settings->setValue(kHolders + u'/' + KeyOf(number), QCoreApplication::applicationPid());
+    settings->setValue(kNodes + u'/' + KeyOf(number), Canonical(HeldNode));
+    if (!Description.isEmpty())
+        settings->setValue(kDescriptions + u'/' + KeyOf(number), Description);
+    settings->endGroup();
+    settings->sync();
+    return number;
 }
 
 bool RemovePort(const QString &Path)
@@ -190,10 +255,7 @@ bool RemovePort(const QString &Path)
     const int number = FindPath(ReadMap(*settings), Path);
     if (number == 0)
         return false;
-    settings->beginGroup(kGroup);
-    settings->remove(KeyOf(number));
-    settings->remove(kDescriptions + u'/' + KeyOf(number));
-    settings->endGroup();
+    RemoveKeys(*settings, number);
     settings->sync();
     return true;
 }
@@ -205,7 +267,12 @@ QList<PortEntry> AvailablePorts()
     auto settings = OpenSettings();
     const QMap<int, QString> map = ReadMap(*settings);
     QList<PortEntry> entries;
+    QMap<int, QString> stale;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (HeldPortIsStale(*settings, it.key(), it.value())) {
+            stale.insert(it.key(), it.value());
+            continue;
+        }
         if (!QFileInfo::exists(it.value()))
             continue;
         PortEntry entry;
@@ -227,6 +294,7 @@ QList<PortEntry> AvailablePorts()
         entry.FriendlyName = QStringLiteral("%1 (%2)").arg(description, KeyOf(it.key()));
         entries.append(entry);
     }
+    DropStalePorts(stale);
     return entries;
 }
 

@@ -32,12 +32,17 @@ QString PathForPort(int Number);
 int PortForPath(const QString &Path);
 // Maps a path that is not mapped yet; Description, when given, names it in the port list.
 // Returns its number, or 0 when all numbers are taken or the path is empty.
-int AddPort(const QString &Path, const QString &Description = {});
+// With HeldNode, the path stands for that device node, which this process holds open (a
+// pseudo-terminal it serves); the port is then listed only while the path still leads to the
+// node and this process still has it open, and is dropped from the map after that. A path
+// mapped before by another holder becomes this process's.
+int AddPort(const QString &Path, const QString &Description = {}, const QString &HeldNode = {});
 // Removes a path from the map; false when it was not there.
 bool RemovePort(const QString &Path);
 
 // Gives the serial ports the system reports (/dev/ttyS*, /dev/ttyUSB*, /dev/ttyACM*) their
-// numbers, then lists every mapped port whose device exists, by number.
+// numbers, then lists every mapped port whose device exists, by number. Held ports whose holder
+// is gone or whose path leads elsewhere now are left out and dropped from the map.
 QList<PortEntry> AvailablePorts();
 
 } // namespace portmap

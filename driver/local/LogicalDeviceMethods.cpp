@@ -26,6 +26,19 @@ LogicalDevice fromProperties(const TZelmar &d)
     return device;
 }
 
+int resultOf(ld::Change change)
+{
+    switch (change) {
+    case ld::Change::Done:
+        return kOk;
+    case ld::Change::NotFound:
+        return kLDNotFound;
+    case ld::Change::WriteFailed:
+        break;
+    }
+    return kFileError;
+}
+
 bool valid(const LogicalDevice &device)
 {
     return device.comNumber >= portmap::kFirstPort && device.comNumber <= portmap::kLastPort
@@ -59,15 +72,17 @@ int addLD(TZelmar &d)
     if (!valid(device))
         return kBadParameter;
     device.number = ld::add(device);
+    if (device.number == 0)
+        return kFileError;
     show(d, device);
     return kOk;
 }
 
 int deleteLD(TZelmar &d)
 {
-    const bool removed = ld::remove(d.LDNumber());
+    const ld::Change change = ld::remove(d.LDNumber());
     showCount(d);
-    return removed ? kOk : kLDNotFound;
+    return resultOf(change);
 }
 
 int getCountLD(TZelmar &d)
@@ -93,7 +108,7 @@ int setParamLD(TZelmar &d)
     device.number = d.LDNumber();
     if (!valid(device))
         return kBadParameter;
-    return ld::update(device) ? kOk : kLDNotFound;
+    return resultOf(ld::update(device));
 }
 
 int getParamLD(TZelmar &d)
@@ -112,7 +127,8 @@ int setActiveLD(TZelmar &d)
     const auto device = ld::find(d.LDNumber());
     if (!device)
         return kLDNotFound;
-    ld::setActive(device->number);
+    if (!ld::setActive(device->number))
+        return kFileError;
     d.SetComNumber(device->comNumber);
     d.SetBaudRate(device->baudRate);
     d.SetTimeout(device->timeout);
@@ -120,7 +136,7 @@ int setActiveLD(TZelmar &d)
     if (d.isConnectionOpen() && !d.linkMatchesSettings())
         d.closeConnection(); // the next call goes to the active device
     show(d, *device);
-    return saveDriverSettings(d) ? kOk : kBadParameter;
+    return saveDriverSettings(d) ? kOk : kFileError;
 }
 
 int getActiveLD(TZelmar &d)

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace zelmar::logical_devices {
 namespace {
@@ -72,6 +73,18 @@ QList<int> numbers(QSettings &s)
     return out;
 }
 
+// Writes the changes out; false when the store could not be written. The settings keep a
+// change they could not write and write it with the next change of the store (of any program
+// object), so a failed change is undone by Undo before it is reported.
+bool commit(QSettings &s, const std::function<void()> &Undo)
+{
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return true;
+    Undo();
+    return false;
+}
+
 } // namespace
 
 QList<LogicalDevice> all()
@@ -102,37 +115,44 @@ int add(const LogicalDevice &device)
     LogicalDevice d = device;
     d.number = taken.isEmpty() ? 1 : taken.last() + 1;
     write(*s, d);
+    const bool written = commit(*s, [&] { s->remove(groupOf(d.number)); });
     s->endGroup();
-    s->sync();
-    return d.number;
+    return written ? d.number : 0;
 }
 
-bool update(const LogicalDevice &device)
+Change update(const LogicalDevice &device)
 {
     StoreLock lock;
     auto s = openDriverSettings();
     s->beginGroup(kGroup);
     if (!numbers(*s).contains(device.number))
-        return false;
+        return Change::NotFound;
+    const LogicalDevice old = read(*s, device.number);
     write(*s, device);
+    const bool written = commit(*s, [&] { write(*s, old); });
     s->endGroup();
-    s->sync();
-    return true;
+    return written ? Change::Done : Change::WriteFailed;
 }
 
-bool remove(int number)
+Change remove(int number)
 {
     StoreLock lock;
     auto s = openDriverSettings();
     s->beginGroup(kGroup);
     if (!numbers(*s).contains(number))
-        return false;
+        return Change::NotFound;
+    const LogicalDevice old = read(*s, number);
+    const QVariant oldActive = s->value(kActive);
     s->remove(groupOf(number));
-    if (s->value(kActive).toInt() == number)
+    if (oldActive.toInt() == number)
         s->remove(kActive);
+    const bool written = commit(*s, [&] {
+        write(*s, old);
+        if (oldActive.isValid())
+            s->setValue(kActive, oldActive);
+    });
     s->endGroup();
-    s->sync();
-    return true;
+    return written ? Change::Done : Change::WriteFailed;
 }
 
 int active()
@@ -141,12 +161,19 @@ int active()
     return s->value(kGroup + u'/' + kActive, 0).toInt();
 }
 
-void setActive(int number)
+bool setActive(int number)
 {
     StoreLock lock;
     auto s = openDriverSettings();
-    s->setValue(kGroup + u'/' + kActive, number);
-    s->sync();
+    const QString key = kGroup + u'/' + kActive;
+    const QVariant old = s->value(key);
+    s->setValue(key, number);
+    return commit(*s, [&] {
+        if (old.isValid())
+            s->setValue(key, old);
+        else
+            s->remove(key);
+    });
 }
 
 } // namespace zelmar::logical_devices

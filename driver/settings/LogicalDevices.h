@@ -24,15 +24,20 @@ namespace logical_devices {
 // All devices, by number.
 QList<LogicalDevice> all();
 std::optional<LogicalDevice> find(int number);
-// Stores a new device under the next free number and returns that number.
+// What a change of the store came to.
+enum class Change { Done, NotFound, WriteFailed };
+
+// Stores a new device under the next free number and returns that number; 0 when the store
+// could not be written.
 int add(const LogicalDevice &device);
-// Replaces the stored device of device.number; false when there is none.
-bool update(const LogicalDevice &device);
-// False when there is no device of that number. Removing the active device leaves none active.
-bool remove(int number);
+// Replaces the stored device of device.number.
+Change update(const LogicalDevice &device);
+// Removing the active device leaves none active.
+Change remove(int number);
 // The active device's number; 0 when none is.
 int active();
-void setActive(int number);
+// False when the store could not be written.
+bool setActive(int number);
 
 } // namespace logical_devices
 } // namespace zelmar

@@ -4,6 +4,7 @@
 #include "emulator/server/SerialServer.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdint>
 #include <cstdio>
@@ -58,6 +59,7 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
     QCommandLineParser p;
     p.setApplicationDescription(QString::fromLatin1(kDescription));
     p.addHelpOption();
+    p.addVersionOption();
     p.addOptions({
         {QStringLiteral("tcp"), QStringLiteral("Serve TCP connections on PORT (0: any free port, printed at start)."), QStringLiteral("PORT")},
         {QStringLiteral("bind"), QStringLiteral("Listen on ADDRESS instead of 127.0.0.1 (0.0.0.0: every interface)."), QStringLiteral("ADDRESS")},
@@ -85,6 +87,12 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
     }
     if (p.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(p.helpText()), stdout);
+        return ParseOutcome::ExitOk;
+    }
+    if (p.isSet(QStringLiteral("version"))) {
+        std::fputs(qPrintable(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                              QCoreApplication::applicationVersion())),
+                   stdout);
         return ParseOutcome::ExitOk;
     }
     if (!p.positionalArguments().isEmpty()) {

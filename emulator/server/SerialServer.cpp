@@ -63,8 +63,10 @@ SerialServer::~SerialServer()
 {
     delete m_reader;
     delete m_writer;
-    if (!m_link.isEmpty() && QFileInfo(m_link).isSymLink())
+    if (!m_link.isEmpty() && QFileInfo(m_link).isSymLink()) {
         QFile::remove(m_link);
+        portmap::RemovePort(m_link);
+    }
     if (m_slave >= 0)
         ::close(m_slave);
     if (m_master >= 0)
@@ -116,7 +118,8 @@ bool SerialServer::start(const QString &path, int bitsPerSecond, QString *error)
         return false;
     }
     m_link = target.absoluteFilePath();
-    m_portNumber = portmap::AddPort(m_link, kPortDescription);
+    // Held: once this process has gone, however it ended, the port is no longer listed.
+    m_portNumber = portmap::AddPort(m_link, kPortDescription, m_slaveName);
 
     m_reader = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_reader, &QSocketNotifier::activated, this, &SerialServer::readMaster);
@@ -152,6 +155,13 @@ void SerialServer::readMaster()
 
 void SerialServer::send(const QByteArray &frame)
 {
+    // An answer that is ready only after the client has set the line to another rate would
+    // reach it as noise on a real line: it is lost, and so is what was still waiting to go.
+    if (!lineAtOurRate()) {
+        m_pendingOut.clear();
+        m_writer->setEnabled(false);
+        return;
+    }
     if (m_pendingOut.size() + frame.size() > kMaxPendingOut)
         m_pendingOut.clear();
     m_pendingOut.append(frame);

@@ -1,4 +1,5 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
+#include "common/VersionInfo.h"
 #include "emulator/engine/Engine.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("register-emulator"));
+    QCoreApplication::setApplicationVersion(GetFileVersionInfoStr());
     emu::ServerOptions options;
     switch (emu::parseServerOptions(QCoreApplication::arguments(), &options)) {
     case emu::ParseOutcome::ExitOk:

@@ -1,5 +1,6 @@
 #include "testbench/shell/fmuMain.h"
 
+#include "common/CommonTexts.h"
 #include "common/ComPort.h"
 #include "common/Errors.h"
 #include "common/LangUtils.h"
@@ -391,7 +392,8 @@ void TfmMain::SaveParams()
     store.WriteInteger(QString::fromLatin1(kHeight), height());
     store.WriteInteger(QString::fromLatin1(kTop), y());
     store.WriteInteger(QString::fromLatin1(kLeft), x());
-    store.Flush();
+    if (!store.Flush())
+        throw EError(CommonText(CommonTexts::CannotWriteFile).arg(TRegistryStore::FileName()));
 }
 
 void TfmMain::PagesChanged(bool Value)

@@ -2,7 +2,9 @@
 #include "driver/core/ResultCodes.h"
 #include "driver/core/TZelmar.h"
 #include "driver/settings/DriverSettings.h"
+#include "tests/support/FileSizeLimit.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelmar;
@@ -155,3 +157,37 @@ TEST_F(LogicalDevices, TheActiveDeviceBecomesTheConnection)
     next.SetLDNumber(number);
     EXPECT_EQ(next.SetActiveLD(), kLDNotFound);
 }
+
+namespace {
+
+// A store that cannot be written (a full disk) is an error of the call, and the store keeps
+// what it had.
+TEST_F(LogicalDevices, AStoreThatCannotBeWrittenFailsTheChange)
+{
+    describe(d, QStringLiteral("Касса"), 3, 2, QStringLiteral("kassa"), 500);
+    ASSERT_EQ(d.AddLD(), 0);
+    const int number = d.LDNumber();
+    const std::pair<const char *, std::function<int()>> changes[] = {
+        {"AddLD", [&] { return d.AddLD(); }},
+        {"SetParamLD", [&] { d.SetLDNumber(number); d.SetLDName(QStringLiteral("Новое имя")); return d.SetParamLD(); }},
+        {"SetActiveLD", [&] { d.SetLDNumber(number); return d.SetActiveLD(); }},
+        {"DeleteLD", [&] { d.SetLDNumber(number); return d.DeleteLD(); }},
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        int rc = 0;
+        {
+            TFileSizeLimit full;
+            rc = change();
+        }
+        EXPECT_EQ(rc, kFileError);
+        EXPECT_EQ(d.GetCountLD(), 0);
+        EXPECT_EQ(d.LDCount(), 1);
+        d.SetLDNumber(number);
+        ASSERT_EQ(d.GetParamLD(), 0);
+        EXPECT_EQ(d.LDName(), QStringLiteral("Касса"));
+    }
+    EXPECT_EQ(d.GetActiveLD(), kLDNotFound);
+}
+
+} // namespace

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 // A device stand-in: any existing file will do for the map.
@@ -60,6 +64,109 @@ TEST(PortMap, NumbersAreStableAndListedOnlyWhileTheDeviceExists)
     EXPECT_FALSE(portmap::RemovePort(b));
     EXPECT_EQ(portmap::PortForPath(b), 0);
     EXPECT_TRUE(portmap::RemovePort(a));
+}
+
+namespace {
+
+// A pseudo-terminal with its device node open, as a virtual register holds its line.
+struct Terminal {
+    Terminal()
+    {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0)
+            return;
+        node = QString::fromLocal8Bit(::ptsname(master));
+        slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    ~Terminal()
+    {
+        ReleaseNode();
+        if (master >= 0)
+            ::close(master);
+    }
+    void ReleaseNode()
+    {
+        if (slave >= 0)
+            ::close(slave);
+        slave = -1;
+    }
+    int master = -1;
+    int slave = -1;
+    QString node;
+};
+
+bool Listed(const QString &Path)
+{
+    for (const portmap::PortEntry &e : portmap::AvailablePorts())
+        if (e.Path == Path)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A port that stands for a node its holder keeps open is listed only while the link leads
+// there and the holder has it open; otherwise it is dropped from the map, so that a terminal
+// that later gets the same node is never probed as a port.
+TEST(PortMap, AHeldPortIsListedOnlyWhileItsHolderHasItsNode)
+{
+    enum class Change { None, LinkRemoved, NodeReleased, LinkLeadsElsewhere };
+    const std::pair<const char *, Change> cases[] = {
+        {"held", Change::None},
+        {"link removed", Change::LinkRemoved},
+        {"node released by its holder", Change::NodeReleased},
+        {"link now leads to another terminal", Change::LinkLeadsElsewhere},
+    };
+    for (const auto &[name, change] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        Terminal line, other;
+        ASSERT_GE(line.slave, 0);
+        ASSERT_GE(other.slave, 0);
+        const QString link = dir.path() + QStringLiteral("/ttyRegister");
+        ASSERT_TRUE(QFile::link(line.node, link));
+        const int number = portmap::AddPort(link, QStringLiteral("Virtual register"), line.node);
+        ASSERT_GE(number, portmap::kFirstPort);
+        ASSERT_TRUE(Listed(link));
+
+        switch (change) {
+        case Change::None:
+            break;
+        case Change::LinkRemoved:
+            QFile::remove(link);
+            break;
+        case Change::NodeReleased:
+            line.ReleaseNode(); // the node exists still, held by someone else now
+            break;
+        case Change::LinkLeadsElsewhere:
+            QFile::remove(link);
+            ASSERT_TRUE(QFile::link(other.node, link));
+            break;
+        }
+        const bool present = change == Change::None;
+        EXPECT_EQ(Listed(link), present);
+        EXPECT_EQ(portmap::PortForPath(link) != 0, present) << "a stale port is dropped from the map";
+        portmap::RemovePort(link);
+    }
+}
+
+// A path a former holder left is taken over by the next one, under its old number.
+TEST(PortMap, ANewHolderTakesOverALeftPath)
+{
+    QTemporaryDir dir;
+    const QString link = dir.path() + QStringLiteral("/ttyRegister");
+    auto first = std::make_unique<Terminal>();
+    ASSERT_TRUE(QFile::link(first->node, link));
+    const int number = portmap::AddPort(link, QString(), first->node);
+    ASSERT_GE(number, portmap::kFirstPort);
+    first->ReleaseNode();
+
+    Terminal second;
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(second.node, link));
+    EXPECT_EQ(portmap::AddPort(link, QString(), second.node), number);
+    EXPECT_TRUE(Listed(link));
+    portmap::RemovePort(link);
 }
 
 TEST(PortMap, OutOfRangeNumbersMapToNothing)

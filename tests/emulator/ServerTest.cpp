@@ -1,4 +1,5 @@
 // register-emulator as a program: its command line, announcements and clean stop.
+#include "common/PortMap.h"
 #include "driver/core/TZelmar.h"
 #include "driver/transports/Transport.h"
 #include "tests/support/EmulatorProcess.h"
@@ -9,6 +10,9 @@
 #include <QUdpSocket>
 
 #include <csignal>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace zelmar;
@@ -98,6 +102,90 @@ TEST(EmulatorProgram, AnnouncesItselfOnceASecond)
     ASSERT_GE(received.size(), 2);
     for (const QString &datagram : received)
         EXPECT_EQ(datagram, expected);
+}
+
+// A slow register answers after the client gave up and set the line to another rate: on a
+// real line that answer is noise, so the client at the new rate never takes it for an answer.
+TEST(EmulatorProgram, ALateAnswerIsLostWhenTheLineRateChanged)
+{
+    EmulatorProcess::Options o;
+    o.serial = true;
+    o.baud = 115200;
+    o.delayMs = 1500;
+    EmulatorProcess emulator(o);
+    QString error;
+    ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
+    TZelmar d;
+    d.SetConnectionType(kConnectionSerial);
+    d.SetComNumber(emulator.comNumber());
+    d.SetMaxCommandSendCount(1);
+    d.SetMaxAnswerReadCount(1);
+    d.SetPassword(30);
+    d.SetBaudRate(6); // 115200, the register's rate, but too impatient
+    d.SetTimeout(300);
+    EXPECT_NE(d.GetDeviceMetrics(), 0);
+    d.Disconnect();
+    d.SetBaudRate(1); // 4800: the late answer arrives while the client listens here
+    d.SetTimeout(3000);
+    EXPECT_NE(d.GetDeviceMetrics(), 0) << "an answer sent at 115200 was read at 4800";
+    d.Disconnect();
+    // At its own rate, given the time, it answers.
+    d.SetBaudRate(6);
+    d.SetTimeout(5000);
+    EXPECT_EQ(d.GetDeviceMetrics(), 0) << d.ResultCodeDescription().toStdString();
+}
+
+bool PortListed(const QString &Path)
+{
+    for (const portmap::PortEntry &e : portmap::AvailablePorts())
+        if (e.Path == Path)
+            return true;
+    return false;
+}
+
+// A register killed outright leaves its link behind; a terminal that later gets its line's
+// node is not listed as its port, and the next register on the path takes the link over.
+TEST(EmulatorProgram, AKilledRegistersLineIsNotListedAndTheNextStartTakesItsLinkOver)
+{
+    QTemporaryDir dir;
+    EmulatorProcess::Options o;
+    o.serial = true;
+    o.serialPath = dir.path() + QStringLiteral("/ttyRegister");
+    o.stateFile = dir.path() + QStringLiteral("/register.sqlite");
+    auto first = std::make_unique<EmulatorProcess>(o);
+    QString error;
+    ASSERT_TRUE(first->start(&error)) << error.toStdString();
+    const QString node = QFileInfo(o.serialPath).symLinkTarget();
+    ASSERT_FALSE(node.isEmpty());
+    ASSERT_TRUE(PortListed(o.serialPath));
+    ASSERT_EQ(::kill(pid_t(first->pid()), SIGKILL), 0);
+    first->waitForExit();
+    ASSERT_TRUE(QFileInfo(o.serialPath).isSymLink()) << "a killed register cannot remove its link";
+
+    // Another program's terminals, one of them (most likely the first) on the freed node.
+    std::vector<int> terminals;
+    for (int i = 0; i < 8; ++i) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(master, 0);
+        ::grantpt(master);
+        ::unlockpt(master);
+        terminals.push_back(master);
+        if (QString::fromLocal8Bit(::ptsname(master)) == node)
+            break;
+    }
+    EXPECT_FALSE(PortListed(o.serialPath));
+    EXPECT_EQ(portmap::PortForPath(o.serialPath), 0) << "the stale port is dropped from the map";
+
+    EmulatorProcess second(o);
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
+    EXPECT_TRUE(PortListed(o.serialPath));
+    EXPECT_NE(QFileInfo(o.serialPath).symLinkTarget(), node);
+    EXPECT_GE(second.comNumber(), portmap::kFirstPort);
+    EXPECT_EQ(second.stop(), 0);
+    EXPECT_FALSE(QFileInfo(o.serialPath).isSymLink());
+    EXPECT_EQ(portmap::PortForPath(o.serialPath), 0) << "a register that ends removes its port";
+    for (int master : terminals)
+        ::close(master);
 }
 
 TEST(EmulatorProgram, SignalsStopItCleanlyWithItsStateKept)

@@ -29,7 +29,7 @@ const std::vector<DomainRule> &DomainRules()
     static const std::vector<DomainRule> rules = {
         {"Zelmar", {QStringLiteral("driver"), QStringLiteral("common")}, {QStringLiteral("DriverRes")}, true},
         {"Tarvelbench", {QStringLiteral("testbench")}, {QStringLiteral("GetRes")}, true},
-        {"tarvgate", {QStringLiteral("wizard")}, {QStringLiteral("GetWizardRes"), QStringLiteral("RegRes")}, false},
+        {"tarvgate", {QStringLiteral("wizard")}, {QStringLiteral("GetWizardRes"), QStringLiteral("FormatWizardRes"), QStringLiteral("RegRes")}, false},
     };
     return rules;
 }

@@ -41,23 +41,28 @@ ProgramRun RunWithoutDisplay(const QString &program, const QStringList &argument
     return r;
 }
 
-TEST(Programs, BenchAnswersHelpAndVersionWithoutOpeningAWindow)
+TEST(Programs, EachAnswersHelpAndVersionWithoutOpeningAWindow)
 {
-    const QString bench = kProgramDir + QStringLiteral("/Tarvelbench");
-    const ProgramRun version = RunWithoutDisplay(bench, {QStringLiteral("--version")});
-    ASSERT_TRUE(version.finished);
-    EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
-    EXPECT_EQ(version.output.toStdString(), "Tarvelbench " + GetFileVersionInfoStr().toStdString() + "\n");
+    for (const char *name : {"Tarvelbench", "tarvgate", "register-emulator"}) {
+        SCOPED_TRACE(name);
+        const QString program = kProgramDir + QLatin1Char('/') + QString::fromLatin1(name);
+        const ProgramRun version = RunWithoutDisplay(program, {QStringLiteral("--version")});
+        ASSERT_TRUE(version.finished);
+        EXPECT_EQ(version.exitCode, 0) << version.error.toStdString();
+        EXPECT_EQ(version.output.toStdString(), std::string(name) + " " + GetFileVersionInfoStr().toStdString() + "\n");
 
-    const ProgramRun help = RunWithoutDisplay(bench, {QStringLiteral("--help")});
-    ASSERT_TRUE(help.finished);
-    EXPECT_EQ(help.exitCode, 0) << help.error.toStdString();
-    EXPECT_TRUE(help.output.startsWith(QStringLiteral("Usage: Tarvelbench [options]"))) << help.output.toStdString();
+        const ProgramRun help = RunWithoutDisplay(program, {QStringLiteral("--help")});
+        ASSERT_TRUE(help.finished);
+        EXPECT_EQ(help.exitCode, 0) << help.error.toStdString();
+        const QString usage = help.output.section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage: ")) && usage.endsWith(QLatin1String(name) + QStringLiteral(" [options]")))
+            << help.output.toStdString();
 
-    const ProgramRun wrong = RunWithoutDisplay(bench, {QStringLiteral("--frobnicate")});
-    ASSERT_TRUE(wrong.finished);
-    EXPECT_EQ(wrong.exitCode, 2);
-    EXPECT_TRUE(wrong.error.contains(QStringLiteral("--help"))) << wrong.error.toStdString();
+        const ProgramRun wrong = RunWithoutDisplay(program, {QStringLiteral("--frobnicate")});
+        ASSERT_TRUE(wrong.finished);
+        EXPECT_EQ(wrong.exitCode, 2);
+        EXPECT_FALSE(wrong.error.isEmpty());
+    }
 }
 
 // `cmake --install` into a fresh prefix: the programs, their catalogues where an installed

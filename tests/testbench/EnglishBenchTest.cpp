@@ -7,6 +7,12 @@
 // every query's report (button.png), to look at the pages without a display.
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
+#include "common/ui/CompName.h"
+#include "driver/ui/PropertiesDialog.h"
+#include "testbench/pages/fiscal_storage/fmuReasonCodes.h"
+#include "testbench/pages/fiscal_storage/fmuSelectFNDocumentRange.h"
+#include "testbench/pages/receipts/fmuExPayments.h"
+#include "testbench/shell/fmuAbout.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNOFD.h"
 #include "testbench/pages/status/untStatusReport.h"
@@ -29,7 +35,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -47,26 +55,43 @@ struct TSeen {
     QString text;
 };
 
+// The widget's place under Root, the same each time the page is made: object names, and for
+// an unnamed widget its class and its position among its siblings.
 QString WidgetPath(const QWidget *w, const QWidget *root)
 {
     QStringList parts;
     for (const QWidget *p = w; p && p != root; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            parts.prepend(p->objectName());
+        parts.prepend(!p->objectName().isEmpty() || !p->parent()
+                          ? p->objectName()
+                          : QStringLiteral("%1#%2").arg(QString::fromLatin1(p->metaObject()->className()))
+                                .arg(p->parent()->children().indexOf(const_cast<QWidget *>(p))));
     return parts.join(QLatin1Char('.'));
 }
 
-// Every text Root shows of its own: the contents of editable fields are data and left out.
-std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
+bool OnAPage(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (qobject_cast<const TPage *>(p))
+            return true;
+    return false;
+}
+
+// Every text Root shows of its own: the contents of editable fields are data and left out, and
+// so are the pages a window holds when PagesToo is false.
+std::vector<TSeen> OwnTexts(QWidget *root, const QString &where, bool pagesToo = true)
 {
     std::vector<TSeen> seen;
-    auto add = [&](const QWidget *w, const QString &what, const QString &text) {
+    auto add = [&](const QWidget *w, const QString &what, const QString &text, int item = -1) {
         if (!text.isEmpty())
-            seen.push_back({where + QLatin1Char(' ') + WidgetPath(w, root) + QLatin1Char(' ') + what, text});
+            seen.push_back({where + QLatin1Char(' ') + WidgetPath(w, root) + QLatin1Char(' ') + what
+                                + (item >= 0 ? QStringLiteral("[%1]").arg(item) : QString()),
+                            text});
     };
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
+        if (!pagesToo && OnAPage(w, root))
+            continue;
         add(w, QStringLiteral("tip"), w->toolTip());
         if (auto *l = qobject_cast<QLabel *>(w))
             add(w, QStringLiteral("label"), l->text());
@@ -76,13 +101,13 @@ std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
             add(w, QStringLiteral("group"), g->title());
         if (auto *t = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < t->count(); ++i)
-                add(w, QStringLiteral("tab"), t->tabText(i));
+                add(w, QStringLiteral("tab"), t->tabText(i), i);
         if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
             for (int i = 0; i < c->count(); ++i)
-                add(w, QStringLiteral("item"), c->itemText(i));
+                add(w, QStringLiteral("item"), c->itemText(i), i);
         if (auto *l = qobject_cast<QListWidget *>(w))
             for (int i = 0; i < l->count(); ++i)
-                add(w, QStringLiteral("line"), l->item(i)->text());
+                add(w, QStringLiteral("line"), l->item(i)->text(), i);
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             add(w, QStringLiteral("hint"), e->placeholderText());
             if (e->isReadOnly())
@@ -91,10 +116,10 @@ std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
         if (auto *t = qobject_cast<QTableWidget *>(w))
             for (int i = 0; i < t->columnCount(); ++i)
                 if (QTableWidgetItem *h = t->horizontalHeaderItem(i))
-                    add(w, QStringLiteral("heading"), h->text());
+                    add(w, QStringLiteral("heading"), h->text(), i);
         if (auto *t = qobject_cast<QTreeWidget *>(w))
             for (int i = 0; i < t->columnCount(); ++i)
-                add(w, QStringLiteral("heading"), t->headerItem()->text(i));
+                add(w, QStringLiteral("heading"), t->headerItem()->text(i), i);
     }
     return seen;
 }
@@ -127,6 +152,26 @@ protected:
         BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("RU"));
         ClearBenchSettings();
         PageOnRegister::TearDown();
+    }
+
+    static void UseLanguage(const QString &code)
+    {
+        SetLanguage(code);
+        ResetLanguageCache();
+        BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), code);
+    }
+
+    // The texts of the main window and of every page, by page.
+    std::map<QString, std::vector<TSeen>> TextsOfEveryPage()
+    {
+        std::map<QString, std::vector<TSeen>> pages;
+        pages[QStringLiteral("main window")] = OwnTexts(window.get(), QString(), false);
+        for (int g = 0; g < window->GroupCount(); ++g)
+            for (int t = 0; t < window->GroupPage(g)->PageControl()->count(); ++t) {
+                TPage *page = Show(g, t);
+                pages[QString::fromLatin1(page->metaObject()->className())] = OwnTexts(page, QString());
+            }
+        return pages;
     }
 
     TfmMain &Open()
@@ -299,4 +344,69 @@ TEST_F(EnglishBench, FieldErrorsReadInEnglish)
         EXPECT_FALSE(HasCyrillic(boxes.Boxes[0].Title + boxes.Boxes[0].Text))
             << boxes.Boxes[0].Title.toStdString() << ": " << boxes.Boxes[0].Text.toStdString();
     }
+}
+
+// The dialogs the bench opens show their own texts in English too.
+TEST_F(EnglishBench, DialogsShowTheirOwnTextsInEnglish)
+{
+    TfmMain &w = Open();
+    TfmAbout about(&w);
+    TfmSelectFNDocumentRange range(10, &w);
+    TfmCompName computers(GetRes("Укажите имя компьютера"), {QStringLiteral("localhost")}, &w);
+    zelmar::PropertiesDialog properties(*Driver(), &w);
+    // Made here rather than taken from the program's own, which another test may have made in
+    // Russian.
+    TfmExPayments2 payments2(&w);
+    TfmExPayments payments(&w);
+    TfmReasonCodes reasons(&w);
+    const std::vector<std::pair<QWidget *, QString>> dialogs = {
+        {&payments2, QStringLiteral("TfmExPayments2")}, {&payments, QStringLiteral("TfmExPayments")},
+        {&reasons, QStringLiteral("TfmReasonCodes")},    {&about, QStringLiteral("TfmAbout")},
+        {&range, QStringLiteral("TfmSelectFNDocumentRange")},       {&computers, QStringLiteral("TfmCompName")},
+        {&properties, QStringLiteral("PropertiesDialog")},
+    };
+    QStringList russian;
+    for (const auto &[dialog, name] : dialogs) {
+        EXPECT_FALSE(dialog->windowTitle().isEmpty()) << name.toStdString();
+        if (HasCyrillic(dialog->windowTitle()))
+            russian << name + QStringLiteral(" title: \"") + dialog->windowTitle() + QLatin1Char('"');
+        russian << Russian(OwnTexts(dialog, name));
+    }
+    EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
+}
+
+// A page never shows two different Russian texts as one English text, wherever in the sources
+// the two come from (the page's unit, a shared report unit, the driver's catalogue): a tab, a
+// box and a button that say different things in Russian say different things in English.
+TEST_F(EnglishBench, NoPageShowsTwoRussianTextsAsOneEnglish)
+{
+    UseLanguage(QStringLiteral("RU"));
+    Open();
+    const std::map<QString, std::vector<TSeen>> russianPages = TextsOfEveryPage();
+    window.reset();
+    UseLanguage(QStringLiteral("EN"));
+    Open();
+    const std::map<QString, std::vector<TSeen>> englishPages = TextsOfEveryPage();
+    ASSERT_EQ(russianPages.size(), englishPages.size());
+    QStringList clashes;
+    int pairs = 0;
+    for (const auto &[page, russianTexts] : russianPages) {
+        QHash<QString, QString> russianAt;
+        for (const TSeen &s : russianTexts)
+            russianAt.insert(s.where, s.text);
+        std::map<QString, std::set<QString>> russianOf; // English -> the Russian texts shown as it
+        for (const TSeen &s : englishPages.at(page)) {
+            const QString russian = russianAt.value(s.where);
+            if (!HasCyrillic(russian))
+                continue;
+            russianOf[s.text].insert(russian);
+            ++pairs;
+        }
+        for (const auto &[english, russian] : russianOf)
+            if (russian.size() > 1)
+                clashes << page + QStringLiteral(": \"") + english + QStringLiteral("\" for \"")
+                               + QStringList(russian.begin(), russian.end()).join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    }
+    EXPECT_GT(pairs, 300);
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(u'\n').toStdString();
 }

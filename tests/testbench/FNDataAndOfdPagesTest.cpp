@@ -172,6 +172,35 @@ TEST_F(DataPage, TheStopEndsTheReadingAfterTheDocumentInProgress)
     EXPECT_EQ(page->btnRefresh->text(), QStringLiteral("Обновить список"));
 }
 
+// While the worker reads the list, the page's other buttons stay off whatever one-shot
+// operation of the page ends meanwhile (its end turns the page's buttons back on).
+TEST_F(DataPage, TheButtonsStayOffWhileTheListIsReadWhateverEndsMeanwhile)
+{
+    constexpr int kDocuments = 2000;
+    int rc = -1;
+    engine->transact([&](emu::Store &s) {
+        rc = fn::makeRegistered(s, engine->profile());
+        for (int i = 1; rc == 0 && i < kDocuments; ++i)
+            rc = fn::buildDocument(s, engine->profile(), fn::kOpenCalculationReport, fn::kDocCalculationReport, {}, nullptr);
+    });
+    ASSERT_EQ(rc, 0);
+    Range = {true, 1, kDocuments};
+    Click("btnRefresh");
+    ASSERT_TRUE(page->Reading());
+    page->RunOperation([] {});
+    const QList<QPushButton *> buttons = page->findChildren<QPushButton *>();
+    for (QPushButton *b : buttons) {
+        if (b != page->btnRefresh) {
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(page->btnRefresh->isEnabled()) << "the stop stays at hand";
+    Click("btnRefresh");
+    ASSERT_TRUE(ReadingEnds());
+    for (QPushButton *b : buttons)
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
 TEST_F(DataPage, ADocumentsTlvAsHexTextAndBackIntoTheStorage)
 {
     FiveDocuments(*this, engine, *Driver());

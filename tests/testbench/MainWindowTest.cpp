@@ -10,6 +10,7 @@
 #include "testbench/shell/fmuTabbedPage.h"
 #include "testbench/shell/untPasswordEdit.h"
 #include "tests/testbench/ShellTestSupport.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,6 +427,35 @@ TEST_F(MainWindowTest, LanguageChoiceIsStoredForTheNextStart)
     EXPECT_EQ(GetLanguage(), QStringLiteral("RU")) << "the running program keeps its language";
     EXPECT_EQ(window->windowTitle().left(13), QStringLiteral("Тест драйвера"));
     Close();
+    QFile::remove(GetLanguageParamsFileName());
+    ResetLanguageCache();
+}
+
+// A full disk: the files the window writes are not there, and the user is told so.
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReported)
+{
+    QFile::remove(GetLanguageParamsFileName());
+    ResetLanguageCache();
+    Open();
+    {
+        TFileSizeLimit full;
+        Child<QAction>(window.get(), "actEnglish")->trigger();
+    }
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Не удается записать файл \"%1\"").arg(GetLanguageParamsFileName()));
+    ResetLanguageCache();
+    EXPECT_EQ(GetLanguage(), QStringLiteral("RU"));
+    boxes.Boxes.clear();
+
+    // The window's own settings, saved as it closes.
+    {
+        TFileSizeLimit full;
+        Close();
+    }
+    ASSERT_FALSE(boxes.Boxes.empty());
+    EXPECT_EQ(boxes.Boxes[0].Kind, TMessageKind::Error);
+    EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(QStringLiteral("Не удается записать файл"))) << boxes.Boxes[0].Text.toStdString();
     QFile::remove(GetLanguageParamsFileName());
     ResetLanguageCache();
 }

@@ -1,6 +1,7 @@
 // The wizard's main window: start-up, the version check, navigation and the first pages.
 #include "WizardFixture.h"
 
+#include "common/LangUtils.h"
 #include "common/VersionInfo.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "wizard/frame/PageClasses.h"
@@ -15,7 +16,10 @@
 #include "wizard/search/fmuSelectPortType.h"
 #include "wizard/search/fmuTCPParams.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -183,6 +187,98 @@ TEST_F(MainWindow, MissingDriverKeepsTheWizardAtTheStart)
     // Enter does nothing either.
     Window->Next();
     EXPECT_EQ(PageIndex(), 0);
+}
+
+// Whatever button the user tries, the wizard stays at the start while the driver cannot be
+// used: the home button (which enables the buttons of the page it shows) included.
+TEST_F(MainWindow, NoButtonLeavesTheStartWhileTheDriverCannotBeUsed)
+{
+    struct Case {
+        const char *name;
+        bool missing;
+    };
+    for (const Case &c : {Case{"missing driver", true}, Case{"driver too old", false}}) {
+        SCOPED_TRACE(c.name);
+        TWizardOptions options;
+        options.ProgramDir = FProgramDir.path();
+        if (c.missing)
+            options.DriverFactory = [] { return std::unique_ptr<TZelmar>(); };
+        else
+            options.DriverFactory = DriverFactory([](TZelmar &d) {
+                d.SetDriverMajorVersion(4);
+                d.SetDriverMinorVersion(13);
+                d.SetDriverRelease(0);
+                d.SetDriverBuild(593);
+            });
+        Window = std::make_unique<TfmMain>(options);
+        Window->show();
+        ASSERT_EQ(PageIndex(), 0);
+        for (int round = 0; round < 2; ++round) {
+            ClickHome();
+            EXPECT_FALSE(Window->btnNext->isEnabled());
+            EXPECT_EQ(Window->btnMenu->isEnabled(), !c.missing);
+            Window->Next();
+            ClickNext();
+            Window->EnableNext(true); // even a button turned on by something else
+            ClickNext();
+            EXPECT_EQ(PageIndex(), 0);
+            EXPECT_EQ(Window->TitleText(), QStringLiteral("Подключите устройство"));
+        }
+        Window.reset();
+    }
+}
+
+// The wizard follows the programs' language: in English, its frame and its search pages show
+// no Russian text.
+TEST_F(MainWindow, AnEnglishUserSeesEnglishOnTheFrameAndTheSearchPages)
+{
+    BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("EN"));
+    struct BackToRussian {
+        ~BackToRussian() { BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("RU")); }
+    } backToRussian;
+    Open();
+    EXPECT_EQ(Window->TitleText(), QStringLiteral("Connect the device"));
+    EXPECT_EQ(Window->btnNext->text(), QStringLiteral("Next >"));
+    EXPECT_EQ(Window->btnPrev->text(), QStringLiteral("< Back"));
+    EXPECT_EQ(Window->btnHome->toolTip(), QStringLiteral("Back to the start"));
+
+    const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    auto russianIn = [&](QWidget *Root) {
+        QStringList found;
+        auto check = [&](const QString &Text) {
+            if (Text.contains(cyrillic))
+                found << Text;
+        };
+        for (QLabel *w : Root->findChildren<QLabel *>())
+            check(w->text());
+        for (QAbstractButton *w : Root->findChildren<QAbstractButton *>()) {
+            check(w->text());
+            check(w->toolTip());
+        }
+        for (QListWidget *w : Root->findChildren<QListWidget *>())
+            for (int i = 0; i < w->count(); ++i)
+                check(w->item(i)->text());
+        for (QTreeWidget *w : Root->findChildren<QTreeWidget *>())
+            for (int i = 0; i < w->columnCount(); ++i)
+                check(w->headerItem()->text(i));
+        return found;
+    };
+    const TParamPages &pages = Window->Pages();
+    for (int index = 0; index < pages.Count(); ++index) {
+        if (TParamPage *page = pages.Items(index)) {
+            EXPECT_FALSE(page->Caption().contains(cyrillic)) << page->Caption().toStdString();
+        }
+    }
+    for (const char *name : {ConnectDevice, SearchDevice, SelectWorkType, SelectPortType, TCPParams, FinalMessage,
+                             CalculationStateReport}) {
+        SCOPED_TRACE(name);
+        QWidget *page = Window->FindPageByClass(QString::fromLatin1(name));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(russianIn(page), QStringList());
+    }
+    // The frame's own texts as they come up: the search's result and the version check.
+    EXPECT_EQ(DriverTooOldText(), QStringLiteral("Attention! The installed register driver is older than required\r\n"
+                                                 "Version 4.13.0.594 or later is needed"));
 }
 
 TEST_F(MainWindow, ForwardAndBackLinks)

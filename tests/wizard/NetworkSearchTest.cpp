@@ -13,10 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <atomic>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -120,6 +122,30 @@ TEST_F(UdpListener, EachRegisterIsReportedOncePerRun)
     Announce(Search->ListenPort(), AnnouncementOf(QStringLiteral("0000000000014027")));
     ASSERT_TRUE(WaitUntil([&] { return Found.size() == 4; }));
     EXPECT_EQ(Found.back(), QStringLiteral("0000000000014027"));
+}
+
+TEST_F(UdpListener, ASecondListenerOnThePortSaysItIsTakenAndTheFirstHearsEverything)
+{
+    TWatchdog watchdog("two listeners");
+    ASSERT_TRUE(Search->Start());
+    const quint16 port = Search->ListenPort();
+    TTCPDeviceSearch second(port);
+    std::vector<QString> heardBySecond;
+    second.SetOnFound([&](const TTCPSearchItem &Item) { heardBySecond.push_back(Item.FSerial); });
+    EXPECT_FALSE(second.Start());
+    EXPECT_FALSE(second.Active());
+    EXPECT_EQ(second.StartError(), EADDRINUSE);
+    EXPECT_EQ(ListenErrorText(port, second.StartError()),
+              QStringLiteral("Порт UDP %1 занят другой программой: устройства в сети не будут найдены").arg(port));
+    for (int i = 1; i <= 20; ++i)
+        Announce(port, AnnouncementOf(QString::number(i)));
+    ASSERT_TRUE(WaitUntil([&] { return Found.size() == 20; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(heardBySecond.empty());
+    // Once the first one has stopped, the port is free for the other.
+    Search->Stop();
+    EXPECT_TRUE(second.Start()) << second.StartError();
+    EXPECT_EQ(second.StartError(), 0);
 }
 
 TEST_F(UdpListener, BadAndOversizedDatagramsAreDropped)
@@ -277,6 +303,50 @@ TEST_F(TcpPage, ARegisterAnnouncingItselfIsListedOnceAndAgainOnTheNextVisit)
     // Home stops the listener too.
     QTest::mouseClick(Window->btnHome, Qt::LeftButton);
     EXPECT_FALSE(Page->Search().Active());
+}
+
+TEST_F(TcpPage, AListenerThatCannotOpenItsPortSaysSo)
+{
+    TWatchdog watchdog("tcp page, port taken");
+    // Another program holds the announcement port.
+    const int other = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ::getsockname(other, reinterpret_cast<sockaddr *>(&a), &len);
+    const quint16 port = ntohs(a.sin_port);
+    Page->SetAnnouncementPort(port);
+    QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+    qobject_cast<TfmSelectPortType *>(Window->FindPageByClass(QString::fromLatin1(PageClass::SelectPortType)))
+        ->lbPortType->setCurrentRow(1);
+    QTest::mouseClick(Window->btnNext, Qt::LeftButton);
+    ASSERT_EQ(Window->PageIndex(), 19);
+    EXPECT_FALSE(Page->Search().Active());
+    EXPECT_TRUE(Page->lblSearchError->isVisibleTo(Page));
+    EXPECT_FALSE(Page->pbProgress->isVisibleTo(Page));
+    EXPECT_TRUE(Page->lblSearchError->text().contains(QString::number(port)));
+    ::close(other);
+}
+
+TEST_F(TcpPage, TheListStaysInPlaceWhenTheInfoLineAppears)
+{
+    TWatchdog watchdog("tcp page layout");
+    GoToTcpPage();
+    Window->resize(Window->size()); // one layout pass at the window's size
+    QCoreApplication::processEvents();
+    const QRect before = Page->lvDevices->geometry();
+    Page->edtIP->setText(QStringLiteral("127.0.0.1"));
+    Page->edtPort->setText(QString::number(FreeTcpPort()));
+    QTest::mouseClick(Page->btnCheck, Qt::LeftButton);
+    ASSERT_FALSE(Page->lblInfo->text().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Page->lvDevices->geometry(), before);
+    // Two lines of a found register take no more room either.
+    Page->lblInfo->setText(QStringLiteral("1\n2"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Page->lvDevices->geometry(), before);
 }
 
 TEST_F(TcpPage, AFailedCheckKeepsNextDisabled)

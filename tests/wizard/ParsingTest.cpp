@@ -165,6 +165,8 @@ TEST(Announcements, ParsedAsTheRegistersSendThem)
         {"SN=1;IP=2; port=65535", true, "1", "2", 65535},
         {"SN=1;IP=2; port=1", true, "1", "2", 1},
         {"SN=;IP=10.0.0.1; port=80", true, "", "10.0.0.1", 80},
+        // Texts come in the registers' code page, 1251.
+        {"SN=\xCA\xCA\xD2-12;IP=10.0.0.1; port=80", true, "ККТ-12", "10.0.0.1", 80},
         // Missing markers or port numbers.
         {"SN:123;IP:10.0.0.5;port", false, "", "", 0},
         {"SN", false, "", "", 0},
@@ -191,7 +193,7 @@ TEST(Announcements, ParsedAsTheRegistersSendThem)
         ASSERT_EQ(a.has_value(), c.Accepted);
         if (!a)
             continue;
-        EXPECT_EQ(a->Serial, QString::fromLatin1(c.Serial));
+        EXPECT_EQ(a->Serial, QString::fromUtf8(c.Serial));
         EXPECT_EQ(a->IP, QString::fromLatin1(c.IP));
         EXPECT_EQ(a->Port, c.Port);
     }

@@ -143,12 +143,17 @@ TEST_F(SearchPage, AComputerWithoutPortsEndsAtTheFirstTick)
     Page->Shown();
     EXPECT_EQ(Page->lblStatus->text(), QStringLiteral("Поиск устройств..."));
     EXPECT_TRUE(Page->Searches().isEmpty());
+    QCoreApplication::processEvents();
+    const QRect listBefore = Page->lvDevices->geometry();
     Tick();
     EXPECT_EQ(Page->lblStatus->text(), QStringLiteral("Поиск завершен"));
     EXPECT_TRUE(Page->btnRepeat->isEnabled());
     EXPECT_FALSE(Page->btnStop->isEnabled());
     EXPECT_FALSE(Page->pbProgress->isVisibleTo(Page.get()));
     EXPECT_EQ(Page->lvDevices->count(), 0);
+    // The progress picture leaves its place empty: the list does not move.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Page->lvDevices->geometry(), listBefore);
 }
 
 TEST_F(SearchPage, SearchesEveryNumberedPortButTheExcludedOnes)

@@ -117,6 +117,30 @@ protected:
         GetState().UserCancel();
         TWorkThread::MarkCancel();
     }
+
+public:
+    std::atomic<int> CancelCalls{0};
+    void Cancel() override
+    {
+        ++CancelCalls;
+        TWorkThread::Cancel();
+    }
+};
+
+// The same wait with the base class's own cancel.
+class TPlainWaitTask : public TWorkThread {
+public:
+    using TWorkThread::TWorkThread;
+
+protected:
+    void DoExecute() override
+    {
+        GetState().Start(1);
+        for (;;) {
+            GetState().CheckStopFlag();
+            QThread::msleep(1);
+        }
+    }
 };
 
 class WorkThreadTest : public ::testing::Test {
@@ -197,6 +221,57 @@ TEST_F(WorkThreadTest, StopDuringTheWaitEndsWithTheWorkersOwnCancelText)
     QCoreApplication::processEvents();
     // Each run completes at most once; a run replaced before its completion arrived drops it.
     EXPECT_LE(Completions, 1000);
+}
+
+TEST_F(WorkThreadTest, AStopRightAfterExecuteIsNeverLost)
+{
+    TWatchdog watchdog("stop at once, 300 times", std::chrono::seconds(120));
+    auto task = MakeTask();
+    for (int run = 1; run <= 300; ++run) {
+        task->Execute();
+        task->Stop(); // the worker may not have begun yet
+        const TTaskState &s = task->GetState();
+        ASSERT_TRUE(s.Completed()) << "run " << run;
+        ASSERT_TRUE(s.UserCancelled()) << "run " << run;
+        ASSERT_EQ(s.GetText(), QStringLiteral("Операция отменена")) << "run " << run;
+        ASSERT_FALSE(task->GetStarted()) << "run " << run;
+        ASSERT_EQ(task->CancelCalls.load(), run) << "Stop goes through the task's Cancel";
+    }
+}
+
+// Every way of ending a running task returns; a task that would wait for ever otherwise is
+// caught by the watchdog.
+TEST_F(WorkThreadTest, StopAndCancelOfEveryTaskKindReturn)
+{
+    struct Case {
+        const char *name;
+        bool userCancel; // the LAN-check kind (its cancel is the user's) or the base kind
+        bool stop;       // Stop, or Cancel alone
+    };
+    const Case cases[] = {
+        {"base kind, Stop", false, true},
+        {"base kind, Cancel", false, false},
+        {"user-cancel kind, Stop", true, true},
+        {"user-cancel kind, Cancel", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWatchdog watchdog(c.name);
+        std::unique_ptr<TWorkThread> task;
+        if (c.userCancel)
+            task = MakeTask();
+        else
+            task = std::make_unique<TPlainWaitTask>(&Page);
+        task->Execute();
+        ASSERT_TRUE(WaitUntil([&] { return task->GetState().IsRunning(); }));
+        if (c.stop)
+            task->Stop();
+        else
+            task->Cancel();
+        EXPECT_TRUE(task->GetState().Completed());
+        EXPECT_FALSE(task->GetState().Succeeded());
+        EXPECT_EQ(task->GetState().GetText(), QStringLiteral("Операция отменена"));
+    }
 }
 
 TEST_F(WorkThreadTest, FreeingOrRestartingARunningTaskNeverWaitsForThePage)

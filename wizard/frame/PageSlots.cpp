@@ -1,5 +1,7 @@
 #include "wizard/frame/PageSlots.h"
 
+#include "common/LangUtils.h"
+
 #include "wizard/frame/PageClasses.h"
 #include "wizard/frame/fmuCalculationStateReport.h"
 #include "wizard/frame/fmuConnectDevice.h"
@@ -36,37 +38,37 @@ using namespace PageClass;
 const std::vector<TPageSlot> &WizardPageSlots()
 {
     static const std::vector<TPageSlot> kSlots = {
-        {ConnectDevice, "Подключите устройство", &MakePage<TfmConnectDevice>},
-        {SearchDevice, "Поиск устройств", &MakePage<TfmSearchDevice>},
-        {SelectWorkType, "Выберите тип работы", &MakePage<TfmSelectWorkType>},
-        {SelectClientType, "Выберите тип работы", &MakePage<TfmSelectClientType>},
-        {EnterSerial, "Введите заводской номер", &MakePage<TfmEnterSerial>},
-        {OFDParams, "Настройки ОФД", &MakePage<TfmOFDParams>},
-        {UserParams, "Настройки места установки ККТ", &MakePage<TfmUserParams>},
-        {WorkMode, "Тип налогообложения и режим работы ККТ", &MakePage<TfmWorkMode>},
-        {INN, "Введите ИНН и РНМ ККТ", &MakePage<TfmINN>},
-        {FiscalizationBefore, "Регистрация ККТ", &MakePage<TfmFiscalizationBefore>},
-        {FiscalizationInfo, "Печать чека о фискализации", &MakePage<TfmFiscalizationInfo>},
-        {SelectNetType, "Выберите тип подключения к ОФД", nullptr},
-        {EthernetParams, "Параметры Ethernet", nullptr},
-        {RNDISParams, "Настройки подключения RNDIS", nullptr},
-        {WiFiParams, "Настройки подключения WiFi", nullptr},
-        {CheckRNDIS, "Проверка связи по RNDIS", nullptr},
-        {OFDExchangeState, "Проверка отправки данных в ОФД", nullptr},
-        {FinalMessage, "Завершение", &MakePage<TfmFinalMessage>},
-        {SelectPortType, "Выберите тип подключения к ККТ", &MakePage<TfmSelectPortType>},
-        {TCPParams, "Параметры подключения по TCP", &MakePage<TfmTCPParams>},
-        {CheckEthernet, "Проверка связи по Ethernet", nullptr},
-        {BeforeCloseFN, "Закрытие архива ФН", &MakePage<TfmBeforeCloseFN>},
-        {FFD, "Версия ФФД", &MakePage<TfmFFD>},
-        {CloseFN, "Закрытие архива ФН", &MakePage<TfmCloseFN>},
-        {KKTParamsX5, "Сохранить параметры ФР (X5)", &MakePage<TfmKKTParamsX5>},
-        {OpenRegParamsX5, "Открыть файл с парметрами (X5)", &MakePage<TfmOpenRegParamsX5>},
-        {CheckStatusBeforeCloseFN, "Проверка состояния", &MakePage<TFmCheckStatusBeforeCloseFN>},
-        {RegParamsX5, "Параметры регистрации (X5)", &MakePage<TfmRegParamsX5>},
-        {CalculationStateReport, "Отчет о текущем состоянии расчетов", &MakePage<TfmCalculationStateReport>},
-        {CheckStatusBeforeRegistration, "Проверка состояния", &MakePage<TFmCheckStatusBeforeRegistration>},
-        {CheckStatusBeforeReRegistration, "Проверка состояния", &MakePage<TFmCheckStatusBeforeReRegistration>},
+        {ConnectDevice, N_("Подключите устройство"), &MakePage<TfmConnectDevice>},
+        {SearchDevice, N_("Поиск устройств"), &MakePage<TfmSearchDevice>},
+        {SelectWorkType, N_("Выберите тип работы"), &MakePage<TfmSelectWorkType>},
+        {SelectClientType, N_("Выберите тип работы"), &MakePage<TfmSelectClientType>},
+        {EnterSerial, N_("Введите заводской номер"), &MakePage<TfmEnterSerial>},
+        {OFDParams, N_("Настройки ОФД"), &MakePage<TfmOFDParams>},
+        {UserParams, N_("Настройки места установки ККТ"), &MakePage<TfmUserParams>},
+        {WorkMode, N_("Тип налогообложения и режим работы ККТ"), &MakePage<TfmWorkMode>},
+        {INN, N_("Введите ИНН и РНМ ККТ"), &MakePage<TfmINN>},
+        {FiscalizationBefore, N_("Регистрация ККТ"), &MakePage<TfmFiscalizationBefore>},
+        {FiscalizationInfo, N_("Печать чека о фискализации"), &MakePage<TfmFiscalizationInfo>},
+        {SelectNetType, N_("Выберите тип подключения к ОФД"), nullptr},
+        {EthernetParams, N_("Параметры Ethernet"), nullptr},
+        {RNDISParams, N_("Настройки подключения RNDIS"), nullptr},
+        {WiFiParams, N_("Настройки подключения WiFi"), nullptr},
+        {CheckRNDIS, N_("Проверка связи по RNDIS"), nullptr},
+        {OFDExchangeState, N_("Проверка отправки данных в ОФД"), nullptr},
+        {FinalMessage, N_("Завершение"), &MakePage<TfmFinalMessage>},
+        {SelectPortType, N_("Выберите тип подключения к ККТ"), &MakePage<TfmSelectPortType>},
+        {TCPParams, N_("Параметры подключения по TCP"), &MakePage<TfmTCPParams>},
+        {CheckEthernet, N_("Проверка связи по Ethernet"), nullptr},
+        {BeforeCloseFN, N_("Закрытие архива ФН"), &MakePage<TfmBeforeCloseFN>},
+        {FFD, N_("Версия ФФД"), &MakePage<TfmFFD>},
+        {CloseFN, N_("Закрытие архива ФН"), &MakePage<TfmCloseFN>},
+        {KKTParamsX5, N_("Сохранить параметры ФР (X5)"), &MakePage<TfmKKTParamsX5>},
+        {OpenRegParamsX5, N_("Открыть файл с парметрами (X5)"), &MakePage<TfmOpenRegParamsX5>},
+        {CheckStatusBeforeCloseFN, N_("Проверка состояния"), &MakePage<TFmCheckStatusBeforeCloseFN>},
+        {RegParamsX5, N_("Параметры регистрации (X5)"), &MakePage<TfmRegParamsX5>},
+        {CalculationStateReport, N_("Отчет о текущем состоянии расчетов"), &MakePage<TfmCalculationStateReport>},
+        {CheckStatusBeforeRegistration, N_("Проверка состояния"), &MakePage<TFmCheckStatusBeforeRegistration>},
+        {CheckStatusBeforeReRegistration, N_("Проверка состояния"), &MakePage<TFmCheckStatusBeforeReRegistration>},
     };
     return kSlots;
 }

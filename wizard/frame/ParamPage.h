@@ -37,6 +37,9 @@ public:
     // The page has become the wizard's current page (run by the wizard's own page switch only,
     // never by a window restore). Errors raised here are shown; the page stays shown.
     virtual void Shown() {}
+    // The buttons the page's state keeps off; applied after every show of the page, also when
+    // the page is shown again without a switch (the home button on the start page).
+    virtual void HoldButtons() {}
 
     // Leaves the old registry and joins the new one (null: none).
     void SetOwner(TParamPages *Owner);

@@ -1,11 +1,12 @@
 #include "wizard/frame/TaskState.h"
 
 #include "wizard/frame/WizardErrors.h"
+#include "wizard/frame/WizardText.h"
 
 namespace wizard {
 
 namespace {
-const QString kCancelledText = QStringLiteral("Операция отменена");
+QString CancelledText() { return GetWizardRes("Операция отменена"); }
 }
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -40,7 +41,7 @@ void TTaskState::Start(int ItemCount)
 void TTaskState::CheckStopFlag() const
 {
     if (StopFlag())
-        throw EAbort(kCancelledText);
+        throw EAbort(CancelledText());
 }
 
 void TTaskState::Stop(const QString &Text, bool Succeeded)
@@ -64,16 +65,16 @@ void TTaskState::Success()
 void TTaskState::Fail(const QString &ErrorText)
 {
     Guard g(FLock);
-    Stop(QStringLiteral("Ошибка"), false);
+    Stop(GetWizardRes("Ошибка"), false);
     FFailedInfo = ErrorText;
 }
 
 void TTaskState::UserCancel()
 {
     Guard g(FLock);
-    Stop(kCancelledText, false);
+    Stop(CancelledText(), false);
     FUserCancelled = true;
-    FFailedInfo = QStringLiteral("Операция отменена пользователем");
+    FFailedInfo = GetWizardRes("Операция отменена пользователем");
 }
 
 void TTaskState::Reset()

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/NotifyThread.h"
+#include "wizard/frame/WizardText.h"
 
 namespace wizard {
 
@@ -20,10 +21,11 @@ void TWorkThread::Execute()
         FThread.reset();
     }
     FState.ClearCancelRequest();
-    FStarted.store(false);
+    // Started from here on, not from when the worker gets going: a stop right after this call
+    // must reach the run.
+    FStarted.store(true);
     FThread = TNotifyThread::CreateThread(
         [this](TNotifyThread &) {
-            FStarted.store(true);
             try {
                 DoExecute();
             } catch (const std::exception &e) {
@@ -42,7 +44,7 @@ void TWorkThread::Execute()
 
 void TWorkThread::MarkCancel()
 {
-    FState.SetText(QStringLiteral("Операция отменяется..."));
+    FState.SetText(GetWizardRes("Операция отменяется..."));
 }
 
 void TWorkThread::Cancel()
@@ -50,7 +52,15 @@ void TWorkThread::Cancel()
     {
         auto batch = FState.Batch();
         MarkCancel();
+        FState.RequestCancel();
     }
+    if (FThread)
+        FThread->Terminate();
+    // A Stop holds the state's lock over its marks and ours, so that the worker, which may see
+    // the stop flag at once, writes its final state after all of them; it is let go here,
+    // before the wait, as the worker needs it for that write.
+    if (FStopBatch && FStopBatch->owns_lock())
+        FStopBatch->unlock();
     WaitForWorker();
 }
 
@@ -58,17 +68,16 @@ void TWorkThread::Stop()
 {
     if (!FStarted.load())
         return;
-    {
-        // The whole mark is one step: the worker that sees the stop flag early still writes
-        // its final state after it.
-        auto batch = FState.Batch();
-        FState.Stop(QStringLiteral("Операция прервана"), false);
-        MarkCancel();
-        FState.RequestCancel();
+    auto batch = FState.Batch();
+    FState.Stop(GetWizardRes("Операция прервана"), false);
+    FStopBatch = &batch;
+    try {
+        Cancel();
+    } catch (...) {
+        FStopBatch = nullptr;
+        throw;
     }
-    if (FThread)
-        FThread->Terminate();
-    WaitForWorker();
+    FStopBatch = nullptr;
 }
 
 void TWorkThread::WaitForWorker()

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TNotifyThread;
 
@@ -30,9 +31,11 @@ public:
 
     // Starts the work in a new worker; a previous worker is stopped and joined first.
     virtual void Execute();
-    // Asks the work to end and waits for it.
+    // Asks the work to end and waits for it. An override that writes into the state first
+    // ends with the base Cancel.
     virtual void Cancel();
-    // Only while the work runs: marks the state "Операция прервана", cancels, waits.
+    // From Execute until the work has ended: marks the state "Операция прервана", then
+    // Cancel.
     void Stop();
 
     TTaskState &GetState() { return FState; }
@@ -56,6 +59,7 @@ private:
 
     QObject *FOwner;
     std::atomic<bool> FStarted{false};
+    std::unique_lock<std::recursive_mutex> *FStopBatch = nullptr; // the lock a Stop holds
     std::unique_ptr<TNotifyThread> FThread;
     TCompletedProc FOnCompleted;
     TTaskState FState;

@@ -1,6 +1,7 @@
 #include "wizard/frame/fmuCalculationStateReport.h"
 
 #include "common/ui/MessageBoxes.h"
+#include "wizard/frame/WizardText.h"
 #include "wizard/frame/untController.h"
 
 #include <QLabel>
@@ -10,7 +11,7 @@ namespace wizard {
 
 TfmCalculationStateReport::TfmCalculationStateReport(QWidget *Parent) : TParamPage(Parent)
 {
-    auto *text = new QLabel(QStringLiteral("Нажмите \"Далее\" чтобы распечатать отчет о состоянии расчетов"), this);
+    auto *text = new QLabel(GetWizardRes("Нажмите \"Далее\" чтобы распечатать отчет о состоянии расчетов"), this);
     text->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
@@ -26,7 +27,7 @@ void TfmCalculationStateReport::Next()
         ~Disconnecting() { d.Disconnect(); }
     } disconnecting{d};
     CheckResult(d, d.FNBuildCalculationStateReport());
-    ShowInfoBox(ApplicationTitle(), QStringLiteral("Отчет успешно распечатан"));
+    ShowInfoBox(ApplicationTitle(), GetWizardRes("Отчет успешно распечатан"));
 }
 
 } // namespace wizard

@@ -1,5 +1,6 @@
 #include "wizard/frame/fmuConnectDevice.h"
 
+#include "wizard/frame/WizardErrors.h"
 #include "wizard/frame/WizardText.h"
 #include "wizard/frame/untController.h"
 
@@ -15,22 +16,23 @@ QString TDriverVersion::Text() const
 
 QString DriverMissingText()
 {
-    return QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже ")
-           + kMinDriverVersion.Text() + QStringLiteral(" и перезапустите приложение");
+    return FormatWizardRes("Внимание! Не установлен драйвер ФР\nДля корректной работы установите драйвер версии не ниже %s и "
+                           "перезапустите приложение",
+                           {kMinDriverVersion.Text()});
 }
 
 QString DriverTooOldText()
 {
-    return QStringLiteral("Внимание! Установленная версия драйвера ФР меньше минимальной\r\nДля корректной работы необходима версия не ниже ")
-           + kMinDriverVersion.Text();
+    return FormatWizardRes("Внимание! Установленная версия драйвера ФР меньше минимальной\nДля корректной работы необходима версия не "
+                           "ниже %s",
+                           {kMinDriverVersion.Text()});
 }
 
 TfmConnectDevice::TfmConnectDevice(QWidget *Parent) : TParamPage(Parent)
 {
-    auto *text = new QLabel(QStringLiteral(
-                                "Подключите ККТ к компьютеру кабелем или по сети и включите её.\n\n"
-                                "Дождитесь звукового сигнала, который означает, что ККТ готова к работе, "
-                                "и нажмите \"Далее\"."),
+    auto *text = new QLabel(GetWizardRes("Подключите ККТ к компьютеру кабелем или по сети и включите её.\n\n"
+                                         "Дождитесь звукового сигнала, который означает, что ККТ готова к работе, "
+                                         "и нажмите \"Далее\"."),
                             this);
     text->setWordWrap(true);
     lblInfo = new QLabel(this);
@@ -49,26 +51,37 @@ void TfmConnectDevice::Shown()
 {
     TController &c = Controller();
     lblInfo->hide();
+    FDriverState = TDriverState::Usable;
     if (!c.CreateDriver()) {
+        FDriverState = TDriverState::Missing;
         SetLabelText(lblInfo, DriverMissingText());
         lblInfo->show();
+    } else {
+        TZelmar &d = c.Driver();
+        const TDriverVersion version{d.DriverMajorVersion(), d.DriverMinorVersion(), d.DriverRelease(), d.DriverBuild()};
+        if (version < kMinDriverVersion) {
+            FDriverState = TDriverState::TooOld;
+            SetLabelText(lblInfo, DriverTooOldText());
+            lblInfo->show();
+        }
+    }
+    c.EnableNext(FDriverState == TDriverState::Usable);
+    HoldButtons();
+}
+
+void TfmConnectDevice::HoldButtons()
+{
+    TController &c = Controller();
+    if (FDriverState != TDriverState::Usable)
         c.EnableNext(false);
+    if (FDriverState == TDriverState::Missing)
         c.EnableSettings(false);
-        return;
-    }
-    TZelmar &d = c.Driver();
-    const TDriverVersion version{d.DriverMajorVersion(), d.DriverMinorVersion(), d.DriverRelease(), d.DriverBuild()};
-    if (version < kMinDriverVersion) {
-        SetLabelText(lblInfo, DriverTooOldText());
-        lblInfo->show();
-        c.EnableNext(false);
-        return;
-    }
-    c.EnableNext(true);
 }
 
 void TfmConnectDevice::Next()
 {
+    if (FDriverState != TDriverState::Usable)
+        throw EAbort(QString());
     SetNextPageFromGraph();
 }
 

@@ -22,8 +22,15 @@ public:
     explicit TfmConnectDevice(QWidget *Parent = nullptr);
     void Shown() override;
     void Next() override;
+    void HoldButtons() override;
 
     QLabel *lblInfo = nullptr;
+
+private:
+    // What the last show found: nothing goes past this page while the driver is missing or too
+    // old.
+    enum class TDriverState { Usable, Missing, TooOld };
+    TDriverState FDriverState = TDriverState::Usable;
 };
 
 // The texts of the info line.

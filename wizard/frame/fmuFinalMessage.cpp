@@ -1,5 +1,7 @@
 #include "wizard/frame/fmuFinalMessage.h"
 
+#include "wizard/frame/WizardText.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -7,7 +9,7 @@ namespace wizard {
 
 TfmFinalMessage::TfmFinalMessage(QWidget *Parent) : TParamPage(Parent)
 {
-    auto *text = new QLabel(QStringLiteral("Все шаги мастера успешно выполнены.\n\n"
+    auto *text = new QLabel(GetWizardRes("Все шаги мастера успешно выполнены.\n\n"
                                            "Нажмите \"Далее\", чтобы вернуться в начало."),
                             this);
     text->setWordWrap(true);

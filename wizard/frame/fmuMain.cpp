@@ -5,6 +5,7 @@
 #include "wizard/frame/PageSlots.h"
 #include "wizard/frame/ParamPage.h"
 #include "wizard/frame/WizardErrors.h"
+#include "wizard/frame/WizardText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,8 +88,8 @@ TfmMain::TfmMain(const TWizardOptions &Options, QWidget *Parent) : QWidget(Paren
     siteLayout->setContentsMargins(7, 6, 7, 0); // pages bring margins of their own
     siteLayout->addWidget(FSite);
 
-    btnPrev = new QPushButton(QStringLiteral("< Назад"), this);
-    btnNext = new QPushButton(QStringLiteral("Далее >"), this);
+    btnPrev = new QPushButton(GetWizardRes("< Назад"), this);
+    btnNext = new QPushButton(GetWizardRes("Далее >"), this);
     btnHome = new QPushButton(this);
     btnMenu = new QPushButton(this);
     btnPrev->setObjectName(QStringLiteral("btnPrev"));
@@ -97,9 +98,9 @@ TfmMain::TfmMain(const TWizardOptions &Options, QWidget *Parent) : QWidget(Paren
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnNext->setDefault(true);
     SetSymbolButton(btnHome, QStringLiteral("go-home"), QChar(0x2302)); // a house
-    btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    btnHome->setToolTip(GetWizardRes("Вернуться в начало"));
     SetSymbolButton(btnMenu, QStringLiteral("preferences-system"), QChar(0x2699)); // a gear
-    btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    btnMenu->setToolTip(GetWizardRes("Настройки драйвера"));
     for (QPushButton *b : {btnPrev, btnNext})
         b->setMinimumWidth(100);
 
@@ -162,7 +163,7 @@ void TfmMain::CreatePages()
             continue;
         }
         TParamPage *page = slot.Make(FSite);
-        page->SetCaption(QString::fromUtf8(slot.Caption));
+        page->SetCaption(GetWizardRes(slot.Caption));
         page->setWindowFlags(Qt::Widget);
         page->SetOwner(FPages.get());
         FSite->addWidget(page);
@@ -188,8 +189,10 @@ void TfmMain::ShowPage(int Index)
         // The page's "shown" work runs here, on the wizard's own page switch only.
         RunWizardStep([page] { page->Shown(); });
     }
-    if (page)
+    if (page) {
         EnablePrev(Index != 0);
+        page->HoldButtons();
+    }
 }
 
 void TfmMain::btnNextClick()

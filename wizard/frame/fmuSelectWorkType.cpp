@@ -1,5 +1,6 @@
 #include "wizard/frame/fmuSelectWorkType.h"
 
+#include "wizard/frame/WizardText.h"
 #include "wizard/frame/untController.h"
 
 #include <QLabel>
@@ -17,12 +18,12 @@ struct TWorkTypeItem {
     bool OFDOnly;
 };
 constexpr TWorkTypeItem kWorkTypes[] = {
-    {TWorkType::Registration, "Регистрация новой ККТ", false},
-    {TWorkType::ReregistrationKeepFN, "Перерегистрация ККТ без замены ФН", false},
-    {TWorkType::ReregistrationNewFN, "Перерегистрация ККТ с заменой ФН", false},
-    {TWorkType::CalculationStateReport, "Отчет о текущем состоянии расчетов", false},
-    {TWorkType::CloseFN, "Закрытие архива ФН", false},
-    {TWorkType::OFDSetting, "Настройка связи с ОФД", true},
+    {TWorkType::Registration, N_("Регистрация новой ККТ"), false},
+    {TWorkType::ReregistrationKeepFN, N_("Перерегистрация ККТ без замены ФН"), false},
+    {TWorkType::ReregistrationNewFN, N_("Перерегистрация ККТ с заменой ФН"), false},
+    {TWorkType::CalculationStateReport, N_("Отчет о текущем состоянии расчетов"), false},
+    {TWorkType::CloseFN, N_("Закрытие архива ФН"), false},
+    {TWorkType::OFDSetting, N_("Настройка связи с ОФД"), true},
 };
 
 constexpr int kModelParamOFDTable = 73;
@@ -55,13 +56,13 @@ void TfmSelectWorkType::Shown()
     PrevPage = Owner() ? Owner()->Items(0) : nullptr;
     c.ClearRegParams();
     lbWorkType->clear();
-    lblDevice->setText(c.KKTName + QStringLiteral(", зав. номер ") + c.KKTSN);
+    lblDevice->setText(FormatWizardRes("%s, зав. номер %s", {c.KKTName, c.KKTSN}));
     TZelmar &d = c.Driver();
     c.RegParams.OFDEnabled = RegisterHasOFDTable(d);
     for (const TWorkTypeItem &item : kWorkTypes) {
         if (item.OFDOnly && !c.RegParams.OFDEnabled)
             continue;
-        auto *row = new QListWidgetItem(QString::fromUtf8(item.Text), lbWorkType);
+        auto *row = new QListWidgetItem(GetWizardRes(item.Text), lbWorkType);
         row->setData(Qt::UserRole, int(item.Type));
     }
     lbWorkType->setCurrentRow(0);

@@ -4,6 +4,7 @@
 #include "common/LangUtils.h"
 #include "driver/core/ResultCodes.h"
 #include "wizard/frame/ParamPage.h"
+#include "wizard/frame/WizardText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -179,7 +180,7 @@ void TController::FreeDriver()
 TZelmar &TController::Driver() const
 {
     if (!FDriver)
-        throw EError(QStringLiteral("Не установлен драйвер ФР"));
+        throw EError(GetWizardRes("Не установлен драйвер ФР"));
     return *FDriver;
 }
 
@@ -205,8 +206,7 @@ void CheckResult(TZelmar &Driver, int Code)
 {
     if (Code == 0)
         return;
-    throw EError(QStringLiteral("Ошибка ") + QString::number(Code) + QStringLiteral(", ")
-                 + Driver.ResultCodeDescription());
+    throw EError(FormatWizardRes("Ошибка %d, %s", {QString::number(Code), Driver.ResultCodeDescription()}));
 }
 
 int RealTableNumber(TZelmar &Driver, int Table)

@@ -1,5 +1,6 @@
 #include "wizard/search/TCPDeviceSearch.h"
 
+#include "common/CodePage.h"
 #include "common/LogFile.h"
 
 #include <QMetaObject>
@@ -74,8 +75,8 @@ std::optional<TAnnouncement> ParseAnnouncement(const QByteArray &Datagram)
 {
     if (Datagram.size() > kMaxAnnouncementSize)
         return std::nullopt;
-    // One character per byte.
-    QString s = QString::fromLatin1(Datagram);
+    // One character per byte, in the registers' code page (1251).
+    QString s = Cp1251ToString(Datagram);
     if (!s.contains(QLatin1String("SN")) || !s.contains(QLatin1String("IP")) || !s.contains(QLatin1String("port")))
         return std::nullopt;
 
@@ -147,14 +148,15 @@ public:
     }
 
     // Opens the socket on all local addresses and starts the thread.
-    bool Open(quint16 Port, QString *Error)
+    bool Open(quint16 Port, int *Error)
     {
         FSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         FWake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         if (FSocket < 0 || FWake < 0)
             return Fail(Error);
-        const int yes = 1;
-        ::setsockopt(FSocket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        // No address reuse: with it a second listener on the machine would take a share of
+        // the announcements sent to one address and each would list only some registers. The
+        // second one is told the port is taken instead.
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -171,9 +173,9 @@ public:
     quint16 Port() const { return FPort; }
 
 private:
-    bool Fail(QString *Error)
+    bool Fail(int *Error)
     {
-        *Error = QString::fromLocal8Bit(std::strerror(errno));
+        *Error = errno;
         return false;
     }
 
@@ -254,9 +256,9 @@ bool TTCPDeviceSearch::Start()
         FInbox->Generation = ++FGeneration;
     }
     auto receiver = std::make_unique<TUdpAnnouncementReceiver>(this, FInbox, FGeneration);
-    QString error;
-    if (!receiver->Open(FPort, &error)) {
-        GlobalLogger().Error(QStringLiteral("UDP port %1: %2").arg(FPort).arg(error));
+    FStartError = 0;
+    if (!receiver->Open(FPort, &FStartError)) {
+        GlobalLogger().Error(QStringLiteral("UDP port %1: %2").arg(FPort).arg(QString::fromLocal8Bit(std::strerror(FStartError))));
         return false;
     }
     FReceiver = std::move(receiver);

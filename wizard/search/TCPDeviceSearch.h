@@ -75,13 +75,17 @@ public:
     ~TTCPDeviceSearch() override;
 
     // Starts listening (a running listener is stopped first, so registers heard before are
-    // reported again). False when the port cannot be opened; the error is logged.
+    // reported again). False when the port cannot be opened (taken by another listener, say);
+    // StartError then gives the system's error number (EADDRINUSE: taken).
     bool Start();
+    int StartError() const { return FStartError; }
     // Stops listening and forgets the registers heard.
     void Stop();
     bool Active() const { return FReceiver != nullptr; }
     // The port listened on while active.
     quint16 ListenPort() const;
+    // The port asked for at creation (0: any).
+    quint16 ListenPortAsked() const { return FPort; }
 
     void SetOnFound(TFoundProc OnFound) { FOnFound = std::move(OnFound); }
     const TTCPSearchItems &Items() const { return FItems; }
@@ -93,6 +97,7 @@ private slots:
 
 private:
     quint16 FPort;
+    int FStartError = 0;
     TTCPSearchItems FItems;
     TFoundProc FOnFound;
     quint64 FGeneration = 0;

@@ -2,6 +2,7 @@
 
 #include "common/NotifyThread.h"
 #include "wizard/frame/WizardErrors.h"
+#include "wizard/frame/WizardText.h"
 #include "wizard/search/untUtils2.h"
 
 namespace wizard {
@@ -11,8 +12,8 @@ namespace {
 // The rates tried, in order (2400 is not tried).
 const QList<int> kSearchBaudrates = {115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600, 38400};
 
-const QString kCancelledText = QStringLiteral("Поиск отменен");
-const QString kNotFoundText = QStringLiteral("Не найдено");
+QString CancelledText() { return GetWizardRes("Поиск отменен"); }
+QString NotFoundText() { return GetWizardRes("Не найдено"); }
 
 constexpr int kConnectionSerial = 0;
 constexpr int kProtocolStandard = 0;
@@ -122,7 +123,7 @@ void TZelmarSearchDevice::Run(TNotifyThread &Thread)
             std::lock_guard<std::mutex> guard(FLock);
             FState.Finished = true;
             FState.Succeded = false;
-            FState.Text = cancelled ? e.Message() : kNotFoundText;
+            FState.Text = cancelled ? e.Message() : NotFoundText();
         }
     }
 }
@@ -130,8 +131,8 @@ void TZelmarSearchDevice::Run(TNotifyThread &Thread)
 void TZelmarSearchDevice::TryBaudrate(TNotifyThread &Thread, int Baudrate)
 {
     if (FCancel.load() || Thread.Terminated())
-        throw EAbort(kCancelledText);
-    SetText(QStringLiteral("Поиск: ") + QString::number(Baudrate));
+        throw EAbort(CancelledText());
+    SetText(FormatWizardRes("Поиск: %d", {QString::number(Baudrate)}));
     const int port = GetParams().PortNumber;
 
     TZelmarDevice &d = FDevice;
@@ -164,8 +165,8 @@ void TZelmarSearchDevice::TryBaudrate(TNotifyThread &Thread, int Baudrate)
         serial = d.ReadSerialNumber() == 0 ? d.SerialNumber() : d.ResultCodeDescription();
     }
 
-    QString text = QStringLiteral("%1, COM%2, %3, ЗН: %4")
-                       .arg(description.trimmed(), QString::number(port), QString::number(Baudrate), serial);
+    QString text = FormatWizardRes("%s, COM%d, %d, ЗН: %s",
+                                   {description.trimmed(), QString::number(port), QString::number(Baudrate), serial});
     if (metricsResult > 0)
         text += QStringLiteral(": ") + QString::number(metricsResult) + QStringLiteral(", ") + metricsText;
     {

@@ -1,6 +1,7 @@
 #include "wizard/search/fmuSearchDevice.h"
 
 #include "common/Errors.h"
+#include "wizard/frame/WizardText.h"
 #include "wizard/frame/untController.h"
 #include "wizard/search/ZelmarSearchDevice.h"
 #include "wizard/search/untUtils2.h"
@@ -48,25 +49,29 @@ void CheckFirmwareDate(double ECRSoftDate)
     // The date alone when it has no time of day, as a date-and-time text shows it.
     const QString text = date.time() == QTime(0, 0) ? date.toString(QStringLiteral("dd.MM.yyyy"))
                                                     : date.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    throw EError(QStringLiteral("Прошивка ККТ устарела (%1).\r\n Требуется обновить прошивку").arg(text));
+    throw EError(FormatWizardRes("Прошивка ККТ устарела (%s).\n Требуется обновить прошивку", {text}));
 }
 
 TfmSearchDevice::TfmSearchDevice(QWidget *Parent) : TParamPage(Parent), FSearchFactory(DefaultSearchFactory())
 {
-    lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
+    lblStatus = new QLabel(GetWizardRes("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblHint = new QLabel(QStringLiteral("Выберите устройство в списке и нажмите \"Далее\""), this);
+    lblHint = new QLabel(GetWizardRes("Выберите устройство в списке и нажмите \"Далее\""), this);
     lblHint->setWordWrap(true);
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setTextVisible(false);
     pbProgress->setMaximumHeight(12);
+    // Hidden when the search ends, its place kept so that the list does not move.
+    QSizePolicy keepPlace = pbProgress->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    pbProgress->setSizePolicy(keepPlace);
     lvDevices = new QListWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setSelectionMode(QAbstractItemView::SingleSelection);
-    btnStop = new QPushButton(QStringLiteral("Остановить поиск"), this);
+    btnStop = new QPushButton(GetWizardRes("Остановить поиск"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnRepeat = new QPushButton(QStringLiteral("Повторить поиск"), this);
+    btnRepeat = new QPushButton(GetWizardRes("Повторить поиск"), this);
     btnRepeat->setObjectName(QStringLiteral("btnRepeat"));
     btnRepeat->setEnabled(false);
     tmrSearch = new QTimer(this);
@@ -131,7 +136,7 @@ void TfmSearchDevice::StartSearch()
     pbProgress->show();
     btnRepeat->setEnabled(false);
     btnStop->setEnabled(true);
-    lblStatus->setText(QStringLiteral("Поиск устройств..."));
+    lblStatus->setText(GetWizardRes("Поиск устройств..."));
     lvDevices->clear();
     ReleaseSearches();
     FPorts.Update();
@@ -170,11 +175,11 @@ void TfmSearchDevice::tmrSearchTimer()
     if (allFinished) {
         pbProgress->setRange(0, 1);
         pbProgress->hide();
-        lblStatus->setText(QStringLiteral("Поиск завершен"));
+        lblStatus->setText(GetWizardRes("Поиск завершен"));
         btnRepeat->setEnabled(true);
         btnStop->setEnabled(false);
     } else {
-        lblStatus->setText(QStringLiteral("Поиск устройств.."));
+        lblStatus->setText(GetWizardRes("Поиск устройств.."));
         btnRepeat->setEnabled(false);
     }
     for (int i = 0; i < FSearches.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "wizard/search/fmuSelectPortType.h"
 
 #include "common/StrictConvert.h"
+#include "wizard/frame/WizardText.h"
 #include "wizard/frame/untController.h"
 
 #include <QFormLayout>
@@ -16,14 +17,14 @@ TfmSelectPortType::TfmSelectPortType(QWidget *Parent) : TParamPage(Parent)
 {
     lbPortType = new QListWidget(this);
     lbPortType->setObjectName(QStringLiteral("lbPortType"));
-    lbPortType->addItems({QStringLiteral("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")});
+    lbPortType->addItems({GetWizardRes("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")});
     edtPassword = new QLineEdit(this);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edtPassword));
     edtPassword->setMaximumWidth(160);
     auto *password = new QFormLayout;
-    password->addRow(QStringLiteral("Пароль системного администратора:"), edtPassword);
+    password->addRow(GetWizardRes("Пароль системного администратора:"), edtPassword);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lbPortType, 1);
     layout->addLayout(password);

@@ -13,8 +13,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStackedWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 namespace wizard {
 
@@ -27,6 +30,15 @@ enum TDeviceColumn { colSerial, colIP, colPort };
 
 } // namespace
 
+QString ListenErrorText(quint16 Port, int Error)
+{
+    const QString port = QString::number(Port);
+    if (Error == EADDRINUSE)
+        return FormatWizardRes("Порт UDP %s занят другой программой: устройства в сети не будут найдены", {port});
+    return FormatWizardRes("Не удалось открыть порт UDP %s (%s): устройства в сети не будут найдены",
+                           {port, QString::fromLocal8Bit(std::strerror(Error))});
+}
+
 TfmTCPParams::TfmTCPParams(QWidget *Parent) : TParamPage(Parent)
 {
     edtIP = new QLineEdit(this);
@@ -36,25 +48,41 @@ TfmTCPParams::TfmTCPParams(QWidget *Parent) : TParamPage(Parent)
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtPort));
     edtPort->setMaximumWidth(100);
-    btnCheck = new QPushButton(QStringLiteral("Проверить связь c ККТ"), this);
+    btnCheck = new QPushButton(GetWizardRes("Проверить связь c ККТ"), this);
     btnCheck->setObjectName(QStringLiteral("btnCheck"));
     lblInfo = new QLabel(this);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
+    // Room for the two lines of a check's result, so that the list does not move when it
+    // appears.
+    lblInfo->setMinimumHeight(2 * lblInfo->fontMetrics().lineSpacing() + 2);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lvDevices = new QTreeWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
     lvDevices->setRootIsDecorated(false);
-    lvDevices->setHeaderLabels({QStringLiteral("Зав.Номер"), QStringLiteral("IP адрес"), QStringLiteral("Порт")});
+    lvDevices->setHeaderLabels({GetWizardRes("Зав.Номер"), GetWizardRes("IP адрес"), GetWizardRes("Порт")});
     lvDevices->header()->setSectionResizeMode(QHeaderView::Stretch);
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->setTextVisible(false);
     pbProgress->setMaximumHeight(12);
     pbProgress->setRange(0, 0);
+    lblSearchError = new QLabel(this);
+    lblSearchError->setObjectName(QStringLiteral("lblSearchError"));
+    lblSearchError->setStyleSheet(QStringLiteral("color: #b00000;"));
+    // The progress bar and the listener's error take turns in one row that keeps its place
+    // when both are hidden.
+    stkSearchState = new QStackedWidget(this);
+    stkSearchState->addWidget(pbProgress);
+    stkSearchState->addWidget(lblSearchError);
+    stkSearchState->setFixedHeight(qMax(lblSearchError->sizeHint().height(), 12));
+    QSizePolicy keepPlace = stkSearchState->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    stkSearchState->setSizePolicy(keepPlace);
 
     auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("IP адрес:"), edtIP);
-    fields->addRow(QStringLiteral("Порт:"), edtPort);
+    fields->addRow(GetWizardRes("IP адрес:"), edtIP);
+    fields->addRow(GetWizardRes("Порт:"), edtPort);
     auto *check = new QHBoxLayout;
     check->addWidget(btnCheck);
     check->addStretch(1);
@@ -63,9 +91,9 @@ TfmTCPParams::TfmTCPParams(QWidget *Parent) : TParamPage(Parent)
     layout->addLayout(check);
     layout->addWidget(lblInfo);
     layout->addSpacing(8);
-    layout->addWidget(new QLabel(QStringLiteral("Устройства в сети (поиск по UDP) :"), this));
+    layout->addWidget(new QLabel(GetWizardRes("Устройства в сети (поиск по UDP) :"), this));
     layout->addWidget(lvDevices, 1);
-    layout->addWidget(pbProgress);
+    layout->addWidget(stkSearchState);
 
     connect(btnCheck, &QPushButton::clicked, this, [this] { RunWizardStep([this] { CheckConnection(); }); });
     connect(lvDevices, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *Item) {
@@ -92,7 +120,7 @@ void TfmTCPParams::SetAnnouncementPort(quint16 Port)
     FSearch.reset();
     CreateSearch(Port);
     if (active)
-        FSearch->Start();
+        StartSearch();
 }
 
 void TfmTCPParams::AddDevice(const TTCPSearchItem &Item)
@@ -115,8 +143,18 @@ void TfmTCPParams::Shown()
     lvDevices->clear();
     lblInfo->clear();
     d.Disconnect();
-    FSearch->Start();
-    pbProgress->show();
+    StartSearch();
+}
+
+void TfmTCPParams::StartSearch()
+{
+    if (FSearch->Start()) {
+        stkSearchState->setCurrentWidget(pbProgress);
+    } else {
+        lblSearchError->setText(ListenErrorText(FSearch->ListenPortAsked(), FSearch->StartError()));
+        stkSearchState->setCurrentWidget(lblSearchError);
+    }
+    stkSearchState->show();
 }
 
 void TfmTCPParams::CheckConnection()
@@ -136,14 +174,14 @@ void TfmTCPParams::CheckConnection()
     d.SetTCPPort(port);
     d.SetTCPConnectionTimeout(kCheckTimeoutMs);
     if (d.GetECRStatus() != 0) {
-        SetLabelText(lblInfo, QStringLiteral("Нет связи с устройством"));
+        SetLabelText(lblInfo, GetWizardRes("Нет связи с устройством"));
         return;
     }
     CheckResult(d, d.ReadSerialNumber());
     const QString name = d.UDescription().trimmed();
     const QString serial = d.SerialNumber().trimmed();
-    SetLabelText(lblInfo, QStringLiteral("Найдено устройство %1, Зав. номер: %2\r\nДля продолжения нажмите \"Далее\"")
-                              .arg(name, serial));
+    SetLabelText(lblInfo, FormatWizardRes("Найдено устройство %s, Зав. номер: %s\nДля продолжения нажмите \"Далее\"",
+                                          {name, serial}));
     c.KKTName = name;
     c.KKTSN = serial;
     c.EnableNext(true);
@@ -153,8 +191,8 @@ void TfmTCPParams::StopSearch()
 {
     if (FSearch)
         FSearch->Stop();
-    if (pbProgress)
-        pbProgress->hide();
+    if (stkSearchState)
+        stkSearchState->hide();
 }
 
 void TfmTCPParams::Next()

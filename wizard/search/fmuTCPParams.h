@@ -9,9 +9,14 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 class QTreeWidget;
 
 namespace wizard {
+
+// What the user is told when the announcements cannot be listened for: Error is the system's
+// error number of the failed listener.
+QString ListenErrorText(quint16 Port, int Error);
 
 class TfmTCPParams : public TParamPage {
     Q_OBJECT
@@ -38,9 +43,13 @@ public:
     QLabel *lblInfo = nullptr;
     QTreeWidget *lvDevices = nullptr;
     QProgressBar *pbProgress = nullptr;
+    // Why the announcements cannot be heard, in the progress bar's place.
+    QLabel *lblSearchError = nullptr;
+    QStackedWidget *stkSearchState = nullptr;
 
 private:
     void CreateSearch(quint16 Port);
+    void StartSearch();
     void AddDevice(const TTCPSearchItem &Item);
     void StopSearch();
 

@@ -267,7 +267,7 @@ void TfmFNData::RefreshClick()
         FLastDocumentNumber = quint32(range.Last);
         lvDocuments->clear();
         FDocuments.clear();
-        EnableButtons(false);
+        HoldButtonsWhileReading(true);
         FInReadingState = true;
         FStopFlag = false;
         FProgress = 0;
@@ -304,6 +304,23 @@ void TfmFNData::RefreshClick()
     });
 }
 
+void TfmFNData::HoldButtonsWhileReading(bool Hold)
+{
+    // Held, not just disabled: an operation that ends while the worker reads turns the page's
+    // buttons back on, but not these.
+    if (Hold) {
+        for (QPushButton *button : findChildren<QPushButton *>())
+            if (button != btnRefresh && button->isEnabled()) {
+                HoldDisabled(button, true);
+                FHeldWhileReading.push_back(button);
+            }
+    } else {
+        for (QPushButton *button : FHeldWhileReading)
+            HoldDisabled(button, false);
+        FHeldWhileReading.clear();
+    }
+}
+
 void TfmFNData::ShowReadingState()
 {
     const qint64 number = FProgress;
@@ -318,7 +335,7 @@ void TfmFNData::ReadingFinished()
     FStopFlag = false;
     btnRefresh->setText(GetRes("Обновить список"));
     lblDocuments->setText(GetRes("Документы ФН:"));
-    EnableButtons(true);
+    HoldButtonsWhileReading(false);
     FillList();
 }
 

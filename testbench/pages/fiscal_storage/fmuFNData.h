@@ -71,6 +71,7 @@ private:
     void ShowReadingState();
     void ReadingFinished();
     void FillList();
+    void HoldButtonsWhileReading(bool Hold);
 
     std::unique_ptr<TNotifyThread> FThread;
     bool FInReadingState = false;
@@ -80,6 +81,7 @@ private:
     std::atomic<bool> FStopFlag{false};
     std::atomic<qint64> FProgress{0}; // the number being read, 0 before the first
     QTimer *FProgressTimer = nullptr;
+    std::vector<QPushButton *> FHeldWhileReading;
 };
 
 // Reads a document's TLV tag by tag through Read (a driver result and the tag's bytes as 8-bit

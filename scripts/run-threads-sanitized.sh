@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The tests of everything that runs threads -- page workers, the wizard's tasks, the serial and
+# network searches, the UDP listener, the driver's lock -- under the thread sanitizer and under
+# the address (and undefined behaviour) sanitizer. Each sanitizer has a build of its own
+# (build-thread, build-address) holding only the test programs these tests are in.
+# Usage: scripts/run-threads-sanitized.sh [thread|address ...]   (default: both)
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+sanitizers=("$@")
+((${#sanitizers[@]})) || sanitizers=(thread address)
+
+# program:gtest filter
+tests=(
+  "test_common:NotifyThread.*"
+  "test_driver:CallConvention.*Thread*:Links.*Lock*"
+  "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*"
+  "test_testbench:PageWorker.*:ConnectionTestWorker.*"
+)
+programs=()
+for t in "${tests[@]}"; do programs+=("${t%%:*}"); done
+
+export QT_QPA_PLATFORM=offscreen
+# Races inside Qt's own threads are not ours to fix; everything else is reported.
+export TSAN_OPTIONS="suppressions=$here/tests/wizard/tsan.supp die_after_fork=0 halt_on_error=1 ${TSAN_OPTIONS:-}"
+export ASAN_OPTIONS="detect_leaks=1 ${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1 ${UBSAN_OPTIONS:-}"
+
+for sanitizer in "${sanitizers[@]}"; do
+  build="$here/build-$sanitizer"
+  SETUP_CONFIGURE_ONLY=1 CMAKE_ARGS="${CMAKE_ARGS:-} -DSANITIZE=$sanitizer" BUILD_TYPE=Debug \
+    "$here/scripts/setup.sh" "$build"
+  cmake --build "$build" -j"$(nproc)" --target "${programs[@]}" register-emulator catalogues
+  for t in "${tests[@]}"; do
+    program="${t%%:*}"
+    filter="${t#*:}"
+    echo "== $sanitizer: $program --gtest_filter=$filter"
+    (cd "$build" && TARVEL_REGISTER_EMULATOR="$build/bin/register-emulator" \
+      "$build/bin/$program" --gtest_filter="$filter")
+  done
+done
