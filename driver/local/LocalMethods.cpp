@@ -16,6 +16,7 @@ LocalHandler localHandler(MethodId id)
             logicalDeviceLocalMethods(),
             archiveLocalMethods(),
             imageLocalMethods(),
+            tagLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -29,5 +29,6 @@ LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
+LocalMethodTable tagLocalMethods();
 
 } // namespace zelmar
