@@ -15,6 +15,7 @@ LocalHandler localHandler(MethodId id)
             deviceSearchLocalMethods(),
             logicalDeviceLocalMethods(),
             archiveLocalMethods(),
+            tagLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -28,5 +28,6 @@ LocalMethodTable tablesDialogLocalMethods();
 LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
+LocalMethodTable tagLocalMethods();
 
 } // namespace zelmar

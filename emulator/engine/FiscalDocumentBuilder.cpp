@@ -282,6 +282,11 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     tags.addStlv(tag::item, item);
 }
 
+bool isCorrectionGround(int number)
+{
+    return number == tag::correctionDescription || number == tag::groundsDate || number == tag::groundsNumber;
+}
+
 } // namespace
 
 int ffdVersion(Store &store, const Profile &profile)
@@ -372,6 +377,7 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
 
     const Session s = session(store);
     const QList<KeptTag> kept = keptTags(store, store.intValue(key::openDocumentNumber, 0));
+    const bool correction = receipt.docType == kDocCorrectionReceipt || receipt.docType == kDocCorrectionStrictForm;
     const quint32 minimised = minimisationMask(store, profile);
     const int ffd = ffdVersion(store, profile);
     DocumentDraft draft(receipt.docType, code);
@@ -383,10 +389,13 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     t.addByte(tag::operationType, quint8(receipt.operationType));
     if (receipt.taxSystem > 0)
         t.addByte(tag::taxSystem, quint8(receipt.taxSystem));
+    QSet<int> operations;
     for (int i = 0; i < receipt.positions.size(); ++i) {
+        const int operation = receipt.positions[i].operation > 0 ? receipt.positions[i].operation : i + 1;
+        operations.insert(operation);
         QByteArray positionTags;
         for (const KeptTag &k : kept)
-            if (k.scope == TagScope::Position && k.position == i + 1)
+            if (k.scope == TagScope::Position && k.position == operation)
                 positionTags += k.tlv;
         appendPosition(t, receipt.positions[i], positionTags, minimised, ffd);
     }
@@ -406,10 +415,29 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
         return fail(kResultTlvTooLarge);
 
     // Position tags whose position the receipt does not have stay with the document.
-    QByteArray documentTags = keptTagBytes(kept, false);
-    for (const KeptTag &k : kept)
-        if (k.scope == TagScope::Position && (k.position < 1 || k.position > receipt.positions.size()))
+    QByteArray documentTags;
+    QByteArray grounds;
+    bool groundsSent = false;
+    for (const KeptTag &k : kept) {
+        if (k.scope == TagScope::Position && operations.contains(k.position))
+            continue;
+        if (correction && isCorrectionGround(k.tag) && k.scope == TagScope::Document)
+            grounds += k.tlv;
+        else
             documentTags += k.tlv;
+        groundsSent = groundsSent || k.tag == tag::correctionGrounds;
+    }
+    if (correction) {
+        // The description, date and number of the grounds document travel inside 1174, which the
+        // storage makes of them when the caller sent them one by one.
+        if (!grounds.isEmpty() && !groundsSent) {
+            TlvWriter inside;
+            inside.addEncoded(grounds);
+            t.addStlv(tag::correctionGrounds, inside);
+        } else {
+            documentTags += grounds;
+        }
+    }
     Document doc;
     if (int rc = archive(store, profile, draft, documentTags, &doc))
         return fail(rc);
@@ -417,6 +445,29 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     if (out)
         *out = doc;
     return 0;
+}
+
+int buildCorrection(Store &store, const Profile &profile, const CorrectionSums &sums, Document *out)
+{
+    if (sums.operationType != 1 && sums.operationType != 3)
+        return kResultBadParameters;
+    if (sums.correctionType > 1)
+        return kResultBadParameters;
+    Receipt r;
+    r.docType = kDocCorrectionReceipt;
+    r.operationType = sums.operationType;
+    r.taxSystem = sums.taxSystem;
+    r.total = sums.total;
+    r.cash = sums.cash;
+    r.cashless = sums.cashless;
+    r.prepaid = sums.prepaid;
+    r.postpaid = sums.postpaid;
+    r.counterProvision = sums.counterProvision;
+    std::copy(std::begin(sums.vat), std::end(sums.vat), std::begin(r.vat));
+    if (sums.correctionType >= 0)
+        r.extraTags.addByte(tag::correctionType, quint8(sums.correctionType));
+    r.cashier = sums.cashier;
+    return buildReceipt(store, profile, r, out);
 }
 
 } // namespace emu::fn

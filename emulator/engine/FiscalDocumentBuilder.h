@@ -147,6 +147,11 @@ constexpr int totalPostpaid = 1219;
 constexpr int totalCounter = 1220;
 constexpr int printerInAutomat = 1221;
 constexpr int usageConditions = 1290;
+constexpr int correctionType = 1173;
+constexpr int correctionGrounds = 1174;
+constexpr int correctionDescription = 1177;
+constexpr int groundsDate = 1178;
+constexpr int groundsNumber = 1179;
 constexpr int measure = 2108;
 } // namespace tag
 
@@ -213,6 +218,7 @@ struct ReceiptPosition {
     QString unit;            // 1197 (formats up to 1.1); empty: left out
     int measure = -1;        // 2108 (format 1.2); negative: left out
     TlvWriter extraTags;     // other tags of the position (agent, supplier, marking, industry ...)
+    int operation = 0;       // the receipt's operation that position tags were bound to; 0: its place
 };
 
 struct Receipt {
@@ -236,6 +242,19 @@ struct Receipt {
 
 // The OpenDoc code a receipt of this type is built under.
 int openCodeForReceipt(int docType);
+// A correction receipt of the older formats in one step: no positions, the amounts by payment
+// and by VAT given whole. The correction's kind and grounds (1173, 1174 with 1177-1179) come
+// from the caller's tags or from `correctionType` (negative: the caller sent 1173).
+struct CorrectionSums {
+    int operationType = 1;     // 1054: 1 correction of income, 3 of expense
+    int correctionType = -1;   // 1173: 0 by itself, 1 by order
+    int taxSystem = 0;         // 1055
+    qint64 total = 0, cash = 0, cashless = 0, prepaid = 0, postpaid = 0, counterProvision = 0;
+    qint64 vat[kVatCodes] = {};
+    QString cashier;
+};
+int buildCorrection(Store &store, const Profile &profile, const CorrectionSums &sums, Document *out);
+
 // Opens a receipt in the storage: the fiscal mode must be open, the shift open and no other
 // document open. Result kResultOtherState otherwise.
 int beginReceipt(Store &store, int docType);

@@ -89,6 +89,7 @@ constexpr int kResultNoData = 0x08;
 constexpr int kResultBadParameters = 0x09;
 constexpr int kResultTlvTooLarge = 0x10;
 constexpr int kResultResourceExhausted = 0x12; // no registration left
+constexpr int kResultMissingAttributes = 0xAA; // the document lacks attributes it must carry
 
 // The request code of FNResetState that returns a debug storage to its state out of the box.
 constexpr int kResetToNew = 0x16;

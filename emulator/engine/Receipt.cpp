@@ -1,6 +1,7 @@
 #include "emulator/engine/Receipt.h"
 
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/PrintedDocuments.h"
@@ -8,6 +9,7 @@
 #include "emulator/engine/ReceiptForms.h"
 #include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
 
 #include <QJsonDocument>
@@ -20,6 +22,7 @@ namespace {
 
 // State of the open receipt.
 const QString kType = QStringLiteral("receipt.type"); // -1 when no receipt is open
+const QString kCorrection = QStringLiteral("receipt.correction");
 const QString kOperator = QStringLiteral("receipt.operator");
 const QString kOpened = QStringLiteral("receipt.opened"); // TDateTime
 const QString kTapeStart = QStringLiteral("receipt.tapeStart");
@@ -109,6 +112,7 @@ void forgetReceipt(Store &store)
     store.execute("DELETE FROM receipt_lines");
     store.setValue(kType, kNoReceipt);
     store.setValue(kOperationCount, 0);
+    store.removeValue(kCorrection);
     store.removeValue(kOperator);
     store.removeValue(kOpened);
     store.removeValue(kTapeStart);
@@ -343,7 +347,10 @@ void ensureSchema(Store &store)
 // its document, a reset of the register) is gone with it.
 bool isOpen(Store &store)
 {
-    return store.intValue(kType, kNoReceipt) != kNoReceipt && fn::openDocument(store) == fn::kOpenReceipt;
+    if (store.intValue(kType, kNoReceipt) == kNoReceipt)
+        return false;
+    const bool correction = store.intValue(kCorrection, 0) != 0;
+    return fn::openDocument(store) == fn::openCodeForReceipt(correction ? fn::kDocCorrectionReceipt : fn::kDocReceipt);
 }
 
 std::optional<Receipt> openReceipt(Store &store)
@@ -352,6 +359,7 @@ std::optional<Receipt> openReceipt(Store &store)
         return std::nullopt;
     Receipt r;
     r.type = static_cast<Type>(store.intValue(kType));
+    r.correction = store.intValue(kCorrection, 0) != 0;
     r.operatorNumber = int(store.intValue(kOperator));
     r.opened = fromTDateTime(store.value(kOpened, 0.0).toDouble());
     r.lines = storedLines(store);
@@ -360,24 +368,43 @@ std::optional<Receipt> openReceipt(Store &store)
 
 // --- operations --------------------------------------------------------------------------------
 
-int open(Context &c, Type type)
+namespace {
+
+// True when the open document has the tag, sent for the document as a whole.
+bool hasDocumentTag(Store &store, int number)
+{
+    for (const KeptTag &k : keptTags(store, openDocumentNumber(store)))
+        if (k.tag == number && k.scope == TagScope::Document)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int readyForDocument(Context &c)
+{
+    if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
+        return fn::kResultOtherState;
+    if (!fn::session(c.store).open)
+        return fn::openSession(c.store, c.profile, nullptr);
+    if (fn::registerModeFor(c.store) == kModeShiftOver24h)
+        return kResultShiftOver24h;
+    return 0;
+}
+
+int open(Context &c, Type type, bool correction)
 {
     if (isOpen(c.store))
         return kResultReceiptOpen;
-    if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
-        return fn::kResultOtherState;
-    if (!fn::session(c.store).open) {
-        if (int rc = fn::openSession(c.store, c.profile, nullptr))
-            return rc;
-    } else if (fn::registerModeFor(c.store) == kModeShiftOver24h) {
-        return kResultShiftOver24h;
-    }
+    if (int rc = readyForDocument(c))
+        return rc;
     const qint64 tapeStart = printed::startOf(c.store);
-    if (int rc = beginReceiptDocument(c.store))
+    if (int rc = beginReceiptDocument(c.store, correction))
         return rc;
     const QDateTime now = nowToTheSecond(c.store);
     forgetReceipt(c.store);
     c.store.setValue(kType, int(type));
+    c.store.setValue(kCorrection, correction ? 1 : 0);
     c.store.setValue(kOperator, c.operatorNumber);
     c.store.setValue(kOpened, toTDateTime(now));
     c.store.setValue(kTapeStart, tapeStart);
@@ -428,6 +455,7 @@ int close(Context &c, const Closing &closing, Closed *out)
 
     Closed r;
     r.type = receipt->type;
+    r.correction = receipt->correction;
     r.operatorNumber = receipt->operatorNumber;
     r.lines = receipt->lines;
     r.totals = totalsOf(r.lines);
@@ -470,14 +498,28 @@ int close(Context &c, const Closing &closing, Closed *out)
             r.taxTurnover[size_t(g)] += r.receiptCharge - r.receiptDiscount;
         r.taxes[size_t(g)] = money::includedTax(r.taxTurnover[size_t(g)], form::taxGroupRate(c.store, c.profile, g));
     }
+    // VAT by rate: what the close gives, or the tax included in the rate's turnover; a position
+    // whose tax the caller gave counts with that tax, so that the receipt's sum agrees with it.
+    std::array<Money, kVatRateCount + 1> computedTurnover = r.totals.vatTurnover;
+    std::array<Money, kVatRateCount + 1> givenTaxes{};
+    for (const Line &l : r.lines)
+        if (l.givenTax && isVatRate(l.vatRate)) {
+            computedTurnover[size_t(l.vatRate)] -= lineSign(l.kind) * l.amount;
+            givenTaxes[size_t(l.vatRate)] += lineSign(l.kind) * *l.givenTax;
+        }
     for (int rate = 1; rate <= kVatRateCount; ++rate) {
         const VatFraction f = vatFraction(rate);
         const Money given = closing.givenVat[size_t(rate)];
         r.vat[size_t(rate)] = given != 0 ? money::roundToKopeck(given)
-                                         : money::includedTax(r.totals.vatTurnover[size_t(rate)], f.numerator, f.denominator);
+                                         : money::includedTax(computedTurnover[size_t(rate)], f.numerator, f.denominator)
+                + givenTaxes[size_t(rate)];
     }
     if (int rc = taxSystemFor(c.store, closing.taxSystem, &r.taxSystem))
         return rc;
+
+    // A correction receipt states its kind: the caller sends 1173 before closing it.
+    if (r.correction && !hasDocumentTag(c.store, fn::tag::correctionType))
+        return fn::kResultMissingAttributes;
 
     const int width = form::width(c.store, c.profile);
     printLines(c.store, form::receiptEnd(c.store, c.profile, r, closing.text, width));

@@ -106,6 +106,7 @@ struct Totals {
 
 struct Receipt {
     Type type = Type::Sale;
+    bool correction = false; // a correction receipt: its document is the storage's correction receipt
     int operatorNumber = 0;
     QDateTime opened;
     std::vector<Line> lines;
@@ -129,6 +130,7 @@ struct Closing {
 // A closed receipt, as the totals, the fiscal document and the paper take it.
 struct Closed {
     Type type = Type::Sale;
+    bool correction = false;
     int operatorNumber = 0;
     int sessionNumber = 0;
     int receiptNumber = 0;
@@ -188,8 +190,12 @@ bool isOpen(Store &store);
 std::optional<Receipt> openReceipt(Store &store);
 
 // --- operations ----------------------------------------------------------------------------
-// Opens a receipt of the type (opening the shift first when it is closed) and prints its head.
-int open(Context &c, Type type);
+// The storage can take a new document of the shift: none open, the fiscal mode on, the shift
+// open (opened now when it was closed) and not over 24 hours.
+int readyForDocument(Context &c);
+// Opens a receipt of the type (opening the shift first when it is closed) and prints its head;
+// a correction receipt when `correction` (its positions and closing are a receipt's).
+int open(Context &c, Type type, bool correction = false);
 // Adds a line of the given type of operation: an item with no receipt open opens one of that
 // type; other lines need an open receipt of their type. Prints the line.
 int addLine(Context &c, Type type, Line line);

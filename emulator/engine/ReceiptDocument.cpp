@@ -17,32 +17,43 @@ constexpr int kCounterProvisionType = 16;
 // Tax groups 1..4 of the older receipts stand for the VAT rates of the same number.
 constexpr int kGroupsWithVatRates = 4;
 
+// A position of the document and the receipt's operation (1-based line number) that tags sent
+// for "the current position" were bound to.
+struct Position {
+    Line line;
+    int operation = 0;
+};
+
 // The receipt's positions: items less the stornos of the same goods (name, price, department,
-// taxes); what a storno of other goods takes away shows in the receipt's total only.
-std::vector<Line> positionsOf(const std::vector<Line> &lines)
+// taxes); what a storno of other goods takes away shows in the receipt's total only. A
+// fiscal-storage position (one with a VAT rate) stands alone: it carries its own sign, method
+// and the tags bound to it, so two alike are still two positions.
+std::vector<Position> positionsOf(const std::vector<Line> &lines)
 {
-    using Key = std::tuple<QString, Money, int, int, int>;
-    std::map<Key, Line> net;
+    using Key = std::tuple<QString, Money, int, int, int, int>;
+    std::map<Key, Position> net;
     std::vector<Key> order;
-    for (const Line &line : lines) {
+    for (int n = 0; n < int(lines.size()); ++n) {
+        const Line &line = lines[size_t(n)];
         if (line.kind != LineKind::Item && line.kind != LineKind::Storno)
             continue;
-        const Key key{line.name, line.price, line.department, line.taxGroups, line.vatRate};
+        const int own = line.vatRate != 0 ? n + 1 : 0;
+        const Key key{line.name, line.price, line.department, line.taxGroups, line.vatRate, own};
         auto it = net.find(key);
         if (it == net.end()) {
-            Line first = line;
-            first.quantity = 0;
-            first.amount = 0;
+            Position first{line, n + 1};
+            first.line.quantity = 0;
+            first.line.amount = 0;
             it = net.emplace(key, first).first;
             order.push_back(key);
         }
         const int sign = lineSign(line.kind);
-        it->second.quantity += sign * line.quantity;
-        it->second.amount += sign * line.amount;
+        it->second.line.quantity += sign * line.quantity;
+        it->second.line.amount += sign * line.amount;
     }
-    std::vector<Line> positions;
+    std::vector<Position> positions;
     for (const Key &key : order)
-        if (net[key].amount > 0 && net[key].quantity > 0)
+        if (net[key].line.amount > 0 && net[key].line.quantity > 0)
             positions.push_back(net[key]);
     return positions;
 }
@@ -50,10 +61,12 @@ std::vector<Line> positionsOf(const std::vector<Line> &lines)
 fn::Receipt storageReceipt(Store &store, const Profile &profile, const Closed &r)
 {
     fn::Receipt out;
+    out.docType = r.correction ? fn::kDocCorrectionReceipt : fn::kDocReceipt;
     out.operationType = calculationSign(r.type);
     out.taxSystem = r.taxSystem;
-    for (const Line &line : positionsOf(r.lines)) {
+    for (const auto &[line, operation] : positionsOf(r.lines)) {
         fn::ReceiptPosition p;
+        p.operation = operation;
         p.name = line.name.left(kMaxNameLength);
         p.price = line.price;
         p.quantity = double(line.quantity) / double(money::kQuantityUnit);
@@ -88,7 +101,10 @@ fn::Receipt storageReceipt(Store &store, const Profile &profile, const Closed &r
 
 } // namespace
 
-int beginReceiptDocument(Store &store) { return fn::beginReceipt(store, fn::kDocReceipt); }
+int beginReceiptDocument(Store &store, bool correction)
+{
+    return fn::beginReceipt(store, correction ? fn::kDocCorrectionReceipt : fn::kDocReceipt);
+}
 
 int nextReceiptNumber(Store &store) { return fn::session(store).receiptNumber + 1; }
 

@@ -13,8 +13,9 @@ struct Profile;
 
 namespace receipt {
 
-// Opens the receipt's document in the fiscal storage (fiscal mode and shift open).
-int beginReceiptDocument(Store &store);
+// Opens the receipt's document (a correction receipt's when `correction`) in the fiscal storage
+// (fiscal mode and shift open).
+int beginReceiptDocument(Store &store, bool correction = false);
 
 // Archives the closed receipt (its fiscal storage document is open): positions, payments,
 // taxes, tax system and cashier go into the document, and the storage prints its fiscal

@@ -1,7 +1,7 @@
 #include "emulator/engine/Tags.h"
 
 #include "common/CodePage.h"
-#include "common/FiscalTlv.h"
+#include "common/FiscalTagDictionary.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/store/Store.h"
 
@@ -18,90 +18,37 @@ const QString kCompositeBody = QStringLiteral("tags.composite.body");
 // The receipt's operation count: the position that position tags bind to.
 const QString kOperationCount = QStringLiteral("receipt.operationCount");
 
-constexpr int kMaxTag = 0xFFFF;
-constexpr int kMaxValueLength = kMaxTlvValueLength;
-constexpr double kUnixEpochAsTDateTime = 25569.0; // 1970-01-01 in days since 1899-12-30
-constexpr double kSecondsPerDay = 86400.0;
-
-bool isKnownType(int type)
+// A value of a tag the storage knows must be what its type and longest value allow: the storage
+// sees only bytes, so a one-byte tag takes one byte whatever type the caller named, and a text
+// one character too long is refused, never cut.
+bool fitsStorage(int tag, const QByteArray &value)
 {
-    switch (static_cast<TagType>(type)) {
-    case TagType::Byte:
-    case TagType::UInt16:
-    case TagType::UInt32:
-    case TagType::VLN:
-    case TagType::FVLNAlt:
-    case TagType::BitField:
-    case TagType::UnixTime:
-    case TagType::String:
-    case TagType::STLV:
-    case TagType::ByteArray:
-    case TagType::FVLN:
+    const FiscalTagInfo *info = FindFiscalTag(tag);
+    if (!info)
         return true;
+    const qsizetype n = value.size();
+    switch (info->type) {
+    case FiscalTagType::Byte: return n == 1;
+    case FiscalTagType::UInt16: return n == 2;
+    case FiscalTagType::UInt32:
+    case FiscalTagType::UnixTime: return n == 4;
+    case FiscalTagType::BitField:
+    case FiscalTagType::VLN: return n >= 1 && n <= info->maxLength;
+    case FiscalTagType::FVLN: return n >= 2 && n <= info->maxLength;
+    case FiscalTagType::STLV: return n <= info->maxLength && TlvCodec::isSequence(value);
+    case FiscalTagType::String:
+    case FiscalTagType::ByteArray: return n <= info->maxLength;
     }
     return false;
 }
 
-using TlvCodec::bytesNeeded;
-using TlvCodec::littleEndian;
-
-// A whole number in `length` bytes (0: as few as it needs), at most maxBytes.
-bool encodeNumber(quint64 value, int length, int maxBytes, QByteArray *out)
+// The TLV of a tag command's value, or the command's result code.
+int encodeTag(int tag, int type, const TagValue &value, QByteArray *tlv)
 {
-    const int needed = bytesNeeded(value);
-    if (length == 0)
-        length = needed;
-    if (length < needed || length > maxBytes)
-        return false;
-    *out = littleEndian(value, length);
-    return true;
-}
-
-// The integer property as a 32-bit pattern: a negative 32-bit value stands for its bits.
-bool asUInt32(qint64 v, quint32 *out)
-{
-    if (v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<quint32>::max())
-        return false;
-    *out = static_cast<quint32>(static_cast<quint64>(v) & 0xFFFFFFFFu);
-    return true;
-}
-
-bool encodeVln(const QString &digits, int length, QByteArray *out)
-{
-    if (digits.isEmpty() || digits.size() > 20)
-        return false;
-    for (QChar ch : digits)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    bool ok = false;
-    const quint64 value = digits.toULongLong(&ok);
-    return ok && encodeNumber(value, length, 8, out);
-}
-
-// A decimal number: its decimal places (at most six), then its digits as a whole number. The
-// length counts the decimal-places byte.
-bool encodeFvln(double value, int length, QByteArray *out)
-{
-    quint64 digits = 0;
-    int decimals = 0;
-    if (!TlvCodec::fvlnDigits(value, &digits, &decimals) || length == 1)
-        return false;
-    QByteArray number;
-    if (!encodeNumber(digits, length == 0 ? 0 : length - 1, 8, &number))
-        return false;
-    *out = QByteArray(1, static_cast<char>(decimals)) + number;
-    return true;
-}
-
-bool encodeUnixTime(double dateTime, QByteArray *out)
-{
-    if (!std::isfinite(dateTime))
-        return false;
-    const double seconds = std::round((dateTime - kUnixEpochAsTDateTime) * kSecondsPerDay);
-    if (!(seconds >= 0 && seconds <= double(std::numeric_limits<quint32>::max())))
-        return false;
-    *out = littleEndian(static_cast<quint64>(seconds), 4);
-    return true;
+    QByteArray bytes;
+    if (!encodeTagValue(type, value, &bytes) || !makeTlv(tag, bytes, tlv))
+        return kResultTagBadValue;
+    return fitsStorage(tag, bytes) ? 0 : kResultTagMisfit;
 }
 
 void keep(Store &store, TagScope scope, int tag, const QByteArray &tlv)
@@ -139,58 +86,13 @@ qint64 openDocumentNumber(Store &store) { return store.intValue(key::openDocumen
 
 int currentPosition(Store &store) { return int(store.intValue(kOperationCount, 0)); }
 
-bool encodeTagValue(int type, const TagValue &v, QByteArray *out)
-{
-    if (!isKnownType(type))
-        return false;
-    quint32 bits = 0;
-    switch (static_cast<TagType>(type)) {
-    case TagType::Byte:
-        if (v.intValue < 0 || v.intValue > 0xFF)
-            return false;
-        *out = littleEndian(quint64(v.intValue), 1);
-        return true;
-    case TagType::UInt16:
-        if (v.intValue < 0 || v.intValue > 0xFFFF)
-            return false;
-        *out = littleEndian(quint64(v.intValue), 2);
-        return true;
-    case TagType::UInt32:
-        if (!asUInt32(v.intValue, &bits))
-            return false;
-        *out = littleEndian(bits, 4);
-        return true;
-    case TagType::BitField:
-        return asUInt32(v.intValue, &bits) && encodeNumber(bits, v.length, 4, out);
-    case TagType::VLN:
-        return encodeVln(v.vln, v.length, out);
-    case TagType::FVLN:
-    case TagType::FVLNAlt:
-        return encodeFvln(v.fvln, v.length, out);
-    case TagType::UnixTime:
-        return encodeUnixTime(v.dateTime, out);
-    case TagType::String:
-        *out = StringToCp866(v.text); // fiscal data texts are in code page 866
-        return out->size() <= kMaxValueLength;
-    case TagType::STLV:
-        *out = v.bytes;
-        return out->size() <= kMaxValueLength && TlvCodec::isSequence(*out);
-    case TagType::ByteArray:
-        *out = v.bytes;
-        return out->size() <= kMaxValueLength;
-    }
-    return false;
-}
-
-bool makeTlv(int tag, const QByteArray &value, QByteArray *out) { return TlvCodec::encode(tag, value, out); }
-
 int sendTag(Store &store, TagScope scope, int tag, int type, const TagValue &value)
 {
     if (!isDocumentOpen(store))
         return kResultTagNoDocument;
-    QByteArray bytes, tlv;
-    if (!encodeTagValue(type, value, &bytes) || !makeTlv(tag, bytes, &tlv))
-        return kResultTagBadValue;
+    QByteArray tlv;
+    if (int rc = encodeTag(tag, type, value, &tlv))
+        return rc;
     keep(store, scope, tag, tlv);
     return 0;
 }
@@ -208,6 +110,8 @@ int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs)
         const qsizetype length = qsizetype(b(2) | (b(3) << 8));
         if (tag < 1)
             return kResultTagBadValue;
+        if (!fitsStorage(tag, tlvs.mid(pos + 4, length)))
+            return kResultTagMisfit;
         keep(store, scope, tag, tlvs.mid(pos, 4 + length));
         pos += 4 + length;
     }
@@ -216,7 +120,7 @@ int sendEncoded(Store &store, TagScope scope, const QByteArray &tlvs)
 
 int beginComposite(Store &store, int tag)
 {
-    if (tag < 1 || tag > kMaxTag)
+    if (tag < 1 || tag > kMaxTagNumber)
         return kResultTagBadValue;
     // A composite left unsent (its sender failed half-way) is dropped: the new one starts clean.
     store.setValue(kCompositeTag, tag);
@@ -228,11 +132,11 @@ int addToComposite(Store &store, int tag, int type, const TagValue &value)
 {
     if (store.intValue(kCompositeTag, 0) == 0)
         return kResultTagNoComposite;
-    QByteArray bytes, tlv;
-    if (!encodeTagValue(type, value, &bytes) || !makeTlv(tag, bytes, &tlv))
-        return kResultTagBadValue;
+    QByteArray tlv;
+    if (int rc = encodeTag(tag, type, value, &tlv))
+        return rc;
     const QByteArray body = store.value(kCompositeBody).toByteArray() + tlv;
-    if (body.size() > kMaxValueLength)
+    if (body.size() > kMaxTagValueLength)
         return kResultTagBadValue;
     store.setValue(kCompositeBody, body);
     return 0;
@@ -244,9 +148,12 @@ int sendComposite(Store &store, TagScope scope, int tag)
         return kResultTagNoDocument;
     if (tag < 1 || store.intValue(kCompositeTag, 0) != tag)
         return kResultTagNoComposite;
+    const QByteArray body = store.value(kCompositeBody).toByteArray();
     QByteArray tlv;
-    if (!makeTlv(tag, store.value(kCompositeBody).toByteArray(), &tlv))
+    if (!makeTlv(tag, body, &tlv))
         return kResultTagBadValue;
+    if (!fitsStorage(tag, body))
+        return kResultTagMisfit;
     keep(store, scope, tag, tlv);
     clearComposite(store);
     return 0;

@@ -8,6 +8,8 @@
 // Whether a document is open is decided in one place, isDocumentOpen(): for now the state's
 // key::openDocumentNumber (non-zero) or the open-document mode (8) of StatusState.h.
 
+#include "common/FiscalTagValue.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -15,31 +17,8 @@
 namespace emu {
 class Store;
 
-// TagType codes of the tag commands.
-enum class TagType : int {
-    Byte = 0,
-    UInt16 = 1,
-    UInt32 = 2,
-    VLN = 3,      // whole number, TagValueLength bytes (or as few as it needs)
-    FVLNAlt = 4,  // taken as FVLN
-    BitField = 5, // TagValueLength bytes (or as few as it needs), at most 4
-    UnixTime = 6, // seconds since 1970-01-01 UTC, 4 bytes
-    String = 7,   // code page 866
-    STLV = 8,     // the already encoded sub-tags, from TagValueBin
-    ByteArray = 9,
-    FVLN = 11,    // decimal point position byte, then the digits as a whole number
-};
-
-// The value properties of a tag command; the type says which one counts.
-struct TagValue {
-    qint64 intValue = 0;    // TagValueInt
-    QString text;           // TagValueStr
-    double dateTime = 0;    // TagValueDateTime (days since 1899-12-30)
-    QString vln;            // TagValueVLN, decimal digits
-    int length = 0;         // TagValueLength; 0 = as few bytes as the value needs
-    double fvln = 0;        // TagValueFVLND
-    QByteArray bytes;       // TagValueBin, one byte per character
-};
+using TagType = ::TagValueType;
+using ::TagValue;
 
 enum class TagScope { Document = 0, Position = 1 };
 
@@ -53,6 +32,7 @@ struct KeptTag {
 
 // Result codes of the tag commands.
 constexpr int kResultTagBadValue = 0x33;      // unknown type, tag number or a value that does not fit
+constexpr int kResultTagMisfit = 0x18;        // a tag the storage knows, with a value its type or length does not allow
 constexpr int kResultTagNoDocument = 0x73;    // no document open to take the tag
 constexpr int kResultTagNoComposite = 0x73;   // no composite tag begun, or another one
 
@@ -63,12 +43,6 @@ bool isDocumentOpen(Store &store);
 qint64 openDocumentNumber(Store &store);
 // The current position of the open document that position tags bind to.
 int currentPosition(Store &store);
-
-// The value bytes of a tag of this type; false when the type is unknown or the value does not
-// fit the type.
-bool encodeTagValue(int type, const TagValue &value, QByteArray *out);
-// One TLV; false when the tag number is not 1..65535 or the value is longer than 65535 bytes.
-bool makeTlv(int tag, const QByteArray &value, QByteArray *out);
 
 // The commands; each returns 0 or a result code.
 int sendTag(Store &store, TagScope scope, int tag, int type, const TagValue &value);

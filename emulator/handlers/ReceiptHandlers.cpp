@@ -5,6 +5,7 @@
 // engine answers. Every receipt command takes the operator's password; a busy fault
 // (Engine::setBusyReceipts) answers 80, or 50 for the fiscal-storage closing, and changes nothing.
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/Receipt.h"
@@ -12,6 +13,7 @@
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
 
+#include <bit>
 #include <cmath>
 
 namespace emu {
@@ -220,7 +222,9 @@ int fnOperation(Call &c)
     return receipt::addLine(ctx, *type, line);
 }
 
-int openCheck(Call &c)
+int correctionReceipt(Call &c, fn::CorrectionSums &sums);
+
+int openReceipt(Call &c, bool correction)
 {
     int op;
     if (int rc = start(c, &op))
@@ -229,7 +233,77 @@ int openCheck(Call &c)
     if (!type)
         return receipt::kResultBadParameters;
     receipt::Context ctx{c.store, c.profile, op};
-    return receipt::open(ctx, *type);
+    return receipt::open(ctx, *type, correction);
+}
+
+// The register computes VAT at the rates of the day whichever of the opening commands began the
+// receipt: the two forms of each differ only for registers that still had the older rates.
+int openCheck(Call &c) { return openReceipt(c, false); }
+int fnOpenCheckCorrection(Call &c) { return openReceipt(c, true); }
+
+// The storage's correction receipt begun alone, so that its grounds can be sent before the
+// one-step correction builds it.
+int fnBeginCorrectionReceipt(Call &c)
+{
+    receipt::Context ctx{c.store, c.profile, kSysAdminOperator};
+    if (receipt::isOpen(c.store))
+        return receipt::kResultReceiptOpen;
+    if (int rc = receipt::readyForDocument(ctx))
+        return rc;
+    return fn::beginReceipt(c.store, fn::kDocCorrectionReceipt);
+}
+
+// The one-step correction of the older formats. Summ1 is the total; Summ2..Summ6 what it was paid
+// with (cash, cashless, advance, credit, counter provision); Summ7..Summ12 the VAT sums (20 %,
+// 10 %, the amount at 0 %, the amount without VAT, 20/120, 10/110) and Summ17..Summ20 the added
+// rates when AddTaxesEnabled.
+int fnBuildCorrectionReceipt2(Call &c)
+{
+    constexpr PropId kSums[] = {PropId::Summ1, PropId::Summ2, PropId::Summ3, PropId::Summ4,  PropId::Summ5,  PropId::Summ6,
+                                PropId::Summ7, PropId::Summ8, PropId::Summ9, PropId::Summ10, PropId::Summ11, PropId::Summ12};
+    Money sums[std::size(kSums)];
+    for (size_t i = 0; i < std::size(kSums); ++i) {
+        sums[i] = c.inCurrency(kSums[i]);
+        if (sums[i] < 0 || sums[i] > money::kMaxAmount)
+            return receipt::kResultBadParameters;
+    }
+    fn::CorrectionSums r;
+    r.total = sums[0];
+    r.cash = sums[1];
+    r.cashless = sums[2];
+    r.prepaid = sums[3];
+    r.postpaid = sums[4];
+    r.counterProvision = sums[5];
+    if (r.cash + r.cashless + r.prepaid + r.postpaid + r.counterProvision != r.total)
+        return receipt::kResultBadParameters;
+    for (int i = 0; i < 6; ++i)
+        r.vat[i] = sums[6 + i];
+    if (c.inBool(PropId::AddTaxesEnabled)) {
+        for (int i = 0; i < int(std::size(kUnusedSums)); ++i) {
+            const Money v = c.inCurrency(kUnusedSums[i]);
+            if (v < 0 || v > money::kMaxAmount)
+                return receipt::kResultBadParameters;
+            r.vat[6 + i] = v;
+        }
+    }
+    r.operationType = c.inInt(PropId::CalculationSign);
+    r.correctionType = c.inInt(PropId::CorrectionType);
+    if (r.correctionType < 0)
+        return receipt::kResultBadParameters;
+    return correctionReceipt(c, r);
+}
+
+// The oldest form: only the total, taken as cash, and the calculation sign in CheckType.
+int fnBuildCorrectionReceipt(Call &c)
+{
+    fn::CorrectionSums r;
+    r.total = c.inCurrency(PropId::Summ1);
+    if (r.total < 0 || r.total > money::kMaxAmount)
+        return receipt::kResultBadParameters;
+    r.cash = r.total;
+    r.operationType = c.inInt(PropId::CheckType);
+    r.correctionType = 0;
+    return correctionReceipt(c, r);
 }
 
 int checkSubTotal(Call &c)
@@ -368,6 +442,30 @@ int fnCloseCheckEx(Call &c)
     return 0;
 }
 
+int correctionReceipt(Call &c, fn::CorrectionSums &sums)
+{
+    if (c.engine.takeBusyReceipt())
+        return kResultStorageBusy;
+    receipt::Context ctx{c.store, c.profile, kSysAdminOperator};
+    if (receipt::isOpen(c.store))
+        return receipt::kResultReceiptOpen;
+    if (fn::openDocument(c.store) != fn::openCodeForReceipt(fn::kDocCorrectionReceipt)) {
+        if (int rc = receipt::readyForDocument(ctx))
+            return rc;
+    }
+    const int tax = c.inInt(PropId::TaxType);
+    if (tax < 0 || tax > 0xFF || std::popcount(unsigned(tax)) > 1)
+        return receipt::kResultBadParameters;
+    sums.taxSystem = tax;
+    fn::Document doc;
+    if (int rc = fn::buildCorrection(c.store, c.profile, sums, &doc))
+        return rc;
+    c.out(PropId::ReceiptNumber, int(fn::session(c.store).receiptNumber));
+    c.out(PropId::DocumentNumber, static_cast<int>(doc.number));
+    c.out(PropId::FiscalSign, static_cast<int>(doc.fiscalSign));
+    return 0;
+}
+
 int cancelCheck(Call &c)
 {
     int op;
@@ -435,6 +533,12 @@ constexpr HandlerEntry kEntries[] = {
     {MethodId::ExcisableOperation, &excisableOperation},
     {MethodId::FNOperation, &fnOperation},
     {MethodId::OpenCheck, &openCheck},
+    {MethodId::OpenCheckNDS20, &openCheck},
+    {MethodId::FNOpenCheckCorrection, &fnOpenCheckCorrection},
+    {MethodId::FNOpenCheckCorrectionNDS20, &fnOpenCheckCorrection},
+    {MethodId::FNBeginCorrectionReceipt, &fnBeginCorrectionReceipt},
+    {MethodId::FNBuildCorrectionReceipt, &fnBuildCorrectionReceipt},
+    {MethodId::FNBuildCorrectionReceipt2, &fnBuildCorrectionReceipt2},
     {MethodId::CheckSubTotal, &checkSubTotal},
     {MethodId::CloseCheck, &closeCheck},
     {MethodId::CloseCheckEx, &closeCheckEx},

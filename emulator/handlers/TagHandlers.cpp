@@ -46,7 +46,42 @@ int fnSendSTLVTag(Call &c) { return sendComposite(c.store, TagScope::Document, c
 
 int fnSendSTLVTagOperation(Call &c) { return sendComposite(c.store, TagScope::Position, c.inInt(PropId::TagNumber)); }
 
+// A text tag of the document.
+int sendText(Call &c, int tag, PropId text)
+{
+    TagValue v;
+    v.text = c.inStr(text);
+    return sendTag(c.store, TagScope::Document, tag, int(TagType::String), v);
+}
+
+constexpr int kCustomerContact = 1008;
+constexpr int kSenderEmail = 1117;
+constexpr int kUserAttribute = 1084;
+constexpr int kUserAttributeName = 1085;
+constexpr int kUserAttributeValue = 1086;
+
+int fnSendCustomerEmail(Call &c) { return sendText(c, kCustomerContact, PropId::CustomerEmail); }
+int fnSendSenderEmail(Call &c) { return sendText(c, kSenderEmail, PropId::EmailAddress); }
+
+// The user's own attribute: its name and value inside 1084.
+int fnSendUserAttribute(Call &c)
+{
+    if (int rc = beginComposite(c.store, kUserAttribute))
+        return rc;
+    TagValue name, value;
+    name.text = c.inStr(PropId::UserAttributeName);
+    value.text = c.inStr(PropId::UserAttributeValue);
+    if (int rc = addToComposite(c.store, kUserAttributeName, int(TagType::String), name))
+        return rc;
+    if (int rc = addToComposite(c.store, kUserAttributeValue, int(TagType::String), value))
+        return rc;
+    return sendComposite(c.store, TagScope::Document, kUserAttribute);
+}
+
 constexpr HandlerEntry kEntries[] = {
+    {MethodId::FNSendCustomerEmail, &fnSendCustomerEmail},
+    {MethodId::FNSendSenderEmail, &fnSendSenderEmail},
+    {MethodId::FNSendUserAttribute, &fnSendUserAttribute},
     {MethodId::FNAddTag, &fnAddTag},
     {MethodId::FNSendTag, &fnSendTag},
     {MethodId::FNSendTagOperation, &fnSendTagOperation},

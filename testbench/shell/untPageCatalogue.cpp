@@ -2,12 +2,18 @@
 
 #include "common/LangUtils.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
+#include "testbench/pages/fiscal_storage/fmuFNAgent.h"
 #include "testbench/pages/fiscal_storage/fmuFNArchive.h"
+#include "testbench/pages/fiscal_storage/fmuFNCheckAttributes.h"
 #include "testbench/pages/fiscal_storage/fmuFNData.h"
 #include "testbench/pages/fiscal_storage/fmuFNFiscalization.h"
 #include "testbench/pages/fiscal_storage/fmuFNOFD.h"
+#include "testbench/pages/fiscal_storage/fmuFNOperation.h"
+#include "testbench/pages/fiscal_storage/fmuFNOperation2.h"
+#include "testbench/pages/fiscal_storage/fmuFNTag.h"
 #include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
+#include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/receipts/fmuReceipt.h"
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
@@ -31,12 +37,14 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("Состояние"), true, {MakePage<TfmDeviceStatus>, MakePage<TfmFullStatus>}},
         {N_("ФН сервис"), true, {MakePage<TfmFN>, MakePage<TfmFNFiscalization>, MakePage<TfmFNData>, MakePage<TfmFNOFD>,
                                   MakePage<TfmFNArchive>, MakePage<TfmRNM>}},
-        {N_("ФН чеки (ФФД 1.05-1.2)"), true, {}},
+        {N_("ФН чеки (ФФД 1.05-1.2)"), true,
+         {MakePage<TfmFNOperation>, MakePage<TfmFNCheckAttributes>, MakePage<TfmFNTag>, MakePage<TfmFNOperation2>,
+          MakePage<TfmFNAgent>}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
         {N_("Печать текста"), true, {}},
         {N_("Печать графики"), true, {}},
-        {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>}},
+        {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true, {}},
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,

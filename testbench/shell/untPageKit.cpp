@@ -633,6 +633,16 @@ QLayout *FieldGridOf(std::span<const TFieldWidgets> Fields)
     return grid;
 }
 
+QLayout *FieldGridOf(std::span<const TFieldWidgets> Fields, std::span<QWidget *const> Beside)
+{
+    auto *grid = static_cast<QGridLayout *>(FieldGridOf(Fields));
+    int row = grid->rowCount() - int(Fields.size());
+    for (size_t i = 0; i < Fields.size(); ++i, ++row)
+        if (i < Beside.size() && Beside[i])
+            grid->addWidget(Beside[i], row, 2);
+    return grid;
+}
+
 QLayout *FieldRowOf(std::span<const TFieldWidgets> Fields)
 {
     auto *line = new QHBoxLayout;

@@ -508,6 +508,9 @@ void SetPageLayout(QWidget *Page, QLayout *Layout);
 
 // Labels in the first column, fields in the second; check boxes and radio buttons span both.
 QLayout *FieldGridOf(std::span<const TFieldWidgets> Fields);
+// The same with a widget beside each field, in a third column (Beside[i] for Fields[i]; null or
+// missing: none), such as the box that decides whether the field is sent.
+QLayout *FieldGridOf(std::span<const TFieldWidgets> Fields, std::span<QWidget *const> Beside);
 // Label and field pairs side by side, then space.
 QLayout *FieldRowOf(std::span<const TFieldWidgets> Fields);
 

@@ -102,7 +102,7 @@ TEST_F(RegisterTags, EachTypeEncodesAndIsKeptWithTheOpenDocument)
         {"byte array", withBytes(9, QByteArray::fromHex("00 ff 98 7f")), "00 ff 98 7f"},
     };
     setState(emu::key::openDocumentNumber, kDocument);
-    int tag = 1000;
+    int tag = 30000; // numbers the tag dictionary does not know: any type goes
     for (const Case &c : cases) {
         ++tag;
         ASSERT_EQ(send(zelmar::MethodId::FNSendTag, tag, c.in), 0) << c.what;

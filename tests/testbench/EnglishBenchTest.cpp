@@ -35,7 +35,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -53,26 +55,43 @@ struct TSeen {
     QString text;
 };
 
+// The widget's place under Root, the same each time the page is made: object names, and for
+// an unnamed widget its class and its position among its siblings.
 QString WidgetPath(const QWidget *w, const QWidget *root)
 {
     QStringList parts;
     for (const QWidget *p = w; p && p != root; p = p->parentWidget())
-        if (!p->objectName().isEmpty())
-            parts.prepend(p->objectName());
+        parts.prepend(!p->objectName().isEmpty() || !p->parent()
+                          ? p->objectName()
+                          : QStringLiteral("%1#%2").arg(QString::fromLatin1(p->metaObject()->className()))
+                                .arg(p->parent()->children().indexOf(const_cast<QWidget *>(p))));
     return parts.join(QLatin1Char('.'));
 }
 
-// Every text Root shows of its own: the contents of editable fields are data and left out.
-std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
+bool OnAPage(const QWidget *w, const QWidget *root)
+{
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        if (qobject_cast<const TPage *>(p))
+            return true;
+    return false;
+}
+
+// Every text Root shows of its own: the contents of editable fields are data and left out, and
+// so are the pages a window holds when PagesToo is false.
+std::vector<TSeen> OwnTexts(QWidget *root, const QString &where, bool pagesToo = true)
 {
     std::vector<TSeen> seen;
-    auto add = [&](const QWidget *w, const QString &what, const QString &text) {
+    auto add = [&](const QWidget *w, const QString &what, const QString &text, int item = -1) {
         if (!text.isEmpty())
-            seen.push_back({where + QLatin1Char(' ') + WidgetPath(w, root) + QLatin1Char(' ') + what, text});
+            seen.push_back({where + QLatin1Char(' ') + WidgetPath(w, root) + QLatin1Char(' ') + what
+                                + (item >= 0 ? QStringLiteral("[%1]").arg(item) : QString()),
+                            text});
     };
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *w : widgets) {
+        if (!pagesToo && OnAPage(w, root))
+            continue;
         add(w, QStringLiteral("tip"), w->toolTip());
         if (auto *l = qobject_cast<QLabel *>(w))
             add(w, QStringLiteral("label"), l->text());
@@ -82,13 +101,13 @@ std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
             add(w, QStringLiteral("group"), g->title());
         if (auto *t = qobject_cast<QTabBar *>(w))
             for (int i = 0; i < t->count(); ++i)
-                add(w, QStringLiteral("tab"), t->tabText(i));
+                add(w, QStringLiteral("tab"), t->tabText(i), i);
         if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable())
             for (int i = 0; i < c->count(); ++i)
-                add(w, QStringLiteral("item"), c->itemText(i));
+                add(w, QStringLiteral("item"), c->itemText(i), i);
         if (auto *l = qobject_cast<QListWidget *>(w))
             for (int i = 0; i < l->count(); ++i)
-                add(w, QStringLiteral("line"), l->item(i)->text());
+                add(w, QStringLiteral("line"), l->item(i)->text(), i);
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             add(w, QStringLiteral("hint"), e->placeholderText());
             if (e->isReadOnly())
@@ -97,10 +116,10 @@ std::vector<TSeen> OwnTexts(QWidget *root, const QString &where)
         if (auto *t = qobject_cast<QTableWidget *>(w))
             for (int i = 0; i < t->columnCount(); ++i)
                 if (QTableWidgetItem *h = t->horizontalHeaderItem(i))
-                    add(w, QStringLiteral("heading"), h->text());
+                    add(w, QStringLiteral("heading"), h->text(), i);
         if (auto *t = qobject_cast<QTreeWidget *>(w))
             for (int i = 0; i < t->columnCount(); ++i)
-                add(w, QStringLiteral("heading"), t->headerItem()->text(i));
+                add(w, QStringLiteral("heading"), t->headerItem()->text(i), i);
     }
     return seen;
 }
@@ -133,6 +152,26 @@ protected:
         BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), QStringLiteral("RU"));
         ClearBenchSettings();
         PageOnRegister::TearDown();
+    }
+
+    static void UseLanguage(const QString &code)
+    {
+        SetLanguage(code);
+        ResetLanguageCache();
+        BindTranslation(QApplication::applicationDirPath() + QStringLiteral("/locale"), code);
+    }
+
+    // The texts of the main window and of every page, by page.
+    std::map<QString, std::vector<TSeen>> TextsOfEveryPage()
+    {
+        std::map<QString, std::vector<TSeen>> pages;
+        pages[QStringLiteral("main window")] = OwnTexts(window.get(), QString(), false);
+        for (int g = 0; g < window->GroupCount(); ++g)
+            for (int t = 0; t < window->GroupPage(g)->PageControl()->count(); ++t) {
+                TPage *page = Show(g, t);
+                pages[QString::fromLatin1(page->metaObject()->className())] = OwnTexts(page, QString());
+            }
+        return pages;
     }
 
     TfmMain &Open()
@@ -334,4 +373,40 @@ TEST_F(EnglishBench, DialogsShowTheirOwnTextsInEnglish)
         russian << Russian(OwnTexts(dialog, name));
     }
     EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
+}
+
+// A page never shows two different Russian texts as one English text, wherever in the sources
+// the two come from (the page's unit, a shared report unit, the driver's catalogue): a tab, a
+// box and a button that say different things in Russian say different things in English.
+TEST_F(EnglishBench, NoPageShowsTwoRussianTextsAsOneEnglish)
+{
+    UseLanguage(QStringLiteral("RU"));
+    Open();
+    const std::map<QString, std::vector<TSeen>> russianPages = TextsOfEveryPage();
+    window.reset();
+    UseLanguage(QStringLiteral("EN"));
+    Open();
+    const std::map<QString, std::vector<TSeen>> englishPages = TextsOfEveryPage();
+    ASSERT_EQ(russianPages.size(), englishPages.size());
+    QStringList clashes;
+    int pairs = 0;
+    for (const auto &[page, russianTexts] : russianPages) {
+        QHash<QString, QString> russianAt;
+        for (const TSeen &s : russianTexts)
+            russianAt.insert(s.where, s.text);
+        std::map<QString, std::set<QString>> russianOf; // English -> the Russian texts shown as it
+        for (const TSeen &s : englishPages.at(page)) {
+            const QString russian = russianAt.value(s.where);
+            if (!HasCyrillic(russian))
+                continue;
+            russianOf[s.text].insert(russian);
+            ++pairs;
+        }
+        for (const auto &[english, russian] : russianOf)
+            if (russian.size() > 1)
+                clashes << page + QStringLiteral(": \"") + english + QStringLiteral("\" for \"")
+                               + QStringList(russian.begin(), russian.end()).join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    }
+    EXPECT_GT(pairs, 300);
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join(u'\n').toStdString();
 }

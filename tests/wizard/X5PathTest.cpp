@@ -304,6 +304,8 @@ TEST_F(X5Path, ClosingTheArchiveSavesTheCustomersReport)
     NextTo(CloseFN);
     auto *close = Page<TfmCloseFN>(CloseFN);
     ASSERT_EQ(close->lblStatus->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    EXPECT_EQ(InStore([](emu::Store &s) { return emu::fn::lifeState(s); }), emu::fn::kLifePostFiscal);
+    EXPECT_EQ(Cell(2, 30, 2), QStringLiteral("Администратор"));
     EXPECT_TRUE(close->btnSaveX5->isVisible());
     EXPECT_TRUE(close->edtFactoryCode->isVisible());
     close->edtFactoryCode->setText(QStringLiteral("77"));

@@ -1,38 +1,13 @@
 #include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
 
 #include "common/LangUtils.h"
-#include "driver/wrapper/untDriver.h"
-#include "testbench/shell/untPageKit.h"
-
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QVBoxLayout>
 
 namespace {
-
-using F = TField<TfmMinimizeEF>;
-using B = TButton<TfmMinimizeEF>;
 
 constexpr int kTable = 17;
 constexpr int kField = 28;
 
-const F kFields[] = {
-    F::Int(&TfmMinimizeEF::edtValue, "edtValue", N_("Значение Т17 П28:"), "0").Range(0, 0xFFFFFFFFLL),
-};
-
-const B kButtons[] = {
-    B("btnRead", N_("Прочитать")).Click(&TfmMinimizeEF::ReadClick),
-    B("btnWrite", N_("Записать")).Click(&TfmMinimizeEF::WriteClick),
-};
-
-struct TBitBox {
-    int Bit;
-    const char *Name;
-    const char *Caption;
-};
-
-const TBitBox kBits[] = {
+const TMaskBit kBits[] = {
     {0, "chbBit0", N_("Не формировать тег 1048  \"Наименование пользователя\"")},
     {1, "chbBit1", N_("Не формировать тег 1018 \"ИНН пользователя\"")},
     {2, "chbBit2", N_("Не формировать тег 1009 \"Адрес расчетов\"")},
@@ -46,44 +21,7 @@ const TBitBox kBits[] = {
 
 } // namespace
 
-TfmMinimizeEF::TfmMinimizeEF(QWidget *Parent) : TPage(Parent)
+TfmMinimizeEF::TfmMinimizeEF(QWidget *Parent)
+    : TTableMaskPage(Parent, N_("Минимизация ЭФ"), N_("Значение Т17 П28:"), kTable, kField, kBits)
 {
-    setWindowTitle(GetRes("Минимизация ЭФ"));
-    auto *boxes = new QVBoxLayout;
-    for (const TBitBox &b : kBits) {
-        auto *box = new QCheckBox(GetRes(b.Caption), this);
-        box->setObjectName(QString::fromLatin1(b.Name));
-        connect(box, &QCheckBox::clicked, this, [this] { edtValue->setText(QString::number(Mask())); });
-        boxes->addWidget(box);
-        Boxes.emplace_back(box, b.Bit);
-    }
-    SetPageLayout(this, Column({FieldRow(this, kFields), boxes, ButtonRow(this, kButtons), Stretch()}));
-}
-
-quint32 TfmMinimizeEF::Mask() const
-{
-    quint32 mask = 0;
-    for (const auto &[box, bit] : Boxes)
-        if (box->isChecked())
-            mask |= 1u << bit;
-    return mask;
-}
-
-void TfmMinimizeEF::ShowMask(quint32 Mask)
-{
-    edtValue->setText(QString::number(Mask));
-    for (const auto &[box, bit] : Boxes) {
-        const QSignalBlocker quiet(box);
-        box->setChecked((Mask >> bit) & 1u);
-    }
-}
-
-void TfmMinimizeEF::ReadClick()
-{
-    RunOperation([this] { ShowMask(static_cast<quint32>(Driver()->ReadTableInt(kTable, 1, kField))); });
-}
-
-void TfmMinimizeEF::WriteClick()
-{
-    RunOperation([this] { Driver()->WriteTableInt(kTable, 1, static_cast<int>(Mask()), kField); });
 }
