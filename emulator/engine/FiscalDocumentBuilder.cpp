@@ -100,7 +100,45 @@ void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const
     add(tag::cashier, draft.cashier.isEmpty() ? fiscalTableText(store, profile, kFieldCashier) : draft.cashier);
 }
 
-void printDocument(Store &store, const Document &doc, PrintForm form)
+bool isReceiptType(int docType)
+{
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// Settings table 17, row 1, field 12: the attributes a receipt prints under its own lines.
+constexpr int kPrintMaskField = 12;
+
+// The receipt's attributes the print mask asks for, in the document's order: each bit names the
+// tags it prints (a "print" bit) or keeps off the paper (a "do not print" bit).
+QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
+{
+    const auto bit = [mask](int n) { return (mask >> n) & 1u; };
+    const std::pair<int, bool> wanted[] = {
+        {tag::userName, bit(0)},        {tag::address, bit(1)},    {tag::place, bit(2)},
+        {tag::senderEmail, bit(3)},     {tag::customerContact, bit(4)}, {tag::taxSiteUrl, !bit(6)},
+        {tag::shiftNumber, bit(14)},    {tag::receiptNumber, bit(14)}, {tag::taxSystem, bit(16)},
+    };
+    QList<TlvNode> printed;
+    for (const TlvNode &node : nodes) {
+        for (const auto &[number, on] : wanted)
+            if (node.tag == number && on)
+                printed << node;
+        if (node.tag == tag::customerData) {
+            // The buyer's name unless kept off; the buyer's INN only when asked for.
+            TlvNode buyer = node;
+            buyer.children.clear();
+            for (const TlvNode &child : node.children)
+                if ((child.tag == tag::customerName && !bit(9)) || (child.tag == tag::customerInn && bit(18)))
+                    buyer.children << child;
+            if (!buyer.children.isEmpty())
+                printed << buyer;
+        }
+    }
+    return printed;
+}
+
+void printDocument(Store &store, const Profile &profile, const Document &doc, PrintForm form)
 {
     switch (form) {
     case PrintForm::None: return;
@@ -111,6 +149,10 @@ void printDocument(Store &store, const Document &doc, PrintForm form)
         const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"), QStringLiteral("НОМЕР ФД"),
                                    QStringLiteral("ФП")};
         QStringList trailer;
+        if (isReceiptType(doc.type))
+            if (const auto nodes = TlvReader::parse(doc.tlv))
+                trailer << nodeLines(printedAttributes(*nodes, quint32(readCell(store, profile, 17, 1, kPrintMaskField).toLongLong())),
+                                     kPrintWidth);
         for (const QString &line : all)
             for (const QString &mark : marks)
                 if (line.startsWith(mark + QLatin1Char(' ')))
@@ -123,11 +165,6 @@ void printDocument(Store &store, const Document &doc, PrintForm form)
     cutPaper(store, false);
 }
 
-bool isReceiptType(int docType)
-{
-    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
-        || docType == kDocCorrectionStrictForm;
-}
 
 // A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
 void countInTotals(Store &store, const Document &doc)
@@ -208,7 +245,7 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
     finishOpenDocument(store);
     if (isReceiptType(doc.type))
         countInTotals(store, doc);
-    printDocument(store, doc, draft.print);
+    printDocument(store, profile, doc, draft.print);
     if (out)
         *out = doc;
     return 0;

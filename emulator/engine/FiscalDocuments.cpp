@@ -244,6 +244,13 @@ QStringList documentLines(const Document &doc, int width)
     return lines;
 }
 
+QStringList nodeLines(const QList<TlvNode> &nodes, int width)
+{
+    QStringList lines;
+    printedLines(nodes, 0, width, &lines);
+    return lines;
+}
+
 QString documentText(const Document &doc, bool showTagNumbers)
 {
     QStringList lines;

@@ -5,10 +5,12 @@
 
 #include "emulator/engine/FiscalStorage.h"
 
+#include <QList>
 #include <QStringList>
 #include <vector>
 
 class TlvWriter;
+struct TlvNode;
 
 namespace emu::fn {
 
@@ -28,6 +30,8 @@ QByteArray documentMessage(const Document &doc);
 // The printed form: title, then one line per tag with the value set to the right, each at most
 // `width` characters.
 QStringList documentLines(const Document &doc, int width);
+// The printed lines of the given nodes only (no title).
+QStringList nodeLines(const QList<TlvNode> &nodes, int width);
 // The text form the storage reports (FNGetDocumentAsString): the title, then "name: value"
 // lines (with ShowTagNumbers "name(tag): value").
 QString documentText(const Document &doc, bool showTagNumbers);

@@ -7,6 +7,7 @@
 #include "driver/protocol/Wire.h"
 #include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/Receipt.h"
+#include "emulator/engine/Tables.h"
 #include "emulator/engine/Tags.h"
 #include "tests/emulator/ReceiptOnRegister.h"
 
@@ -481,4 +482,43 @@ TEST_F(FNReceipts, LocalTagMethodsOfTheDriver)
     driver->SetTagType(0);
     driver->SetTagValueInt(256);
     EXPECT_NE(driver->GetTagAsTLV(), 0) << "a byte of 256";
+}
+
+// The print mask (settings table 17, row 1, field 12) decides which of the receipt's attributes
+// its paper shows under the receipt's own lines.
+TEST_F(FNReceipts, ThePrintMaskDecidesThePrintedAttributes)
+{
+    constexpr quint32 kSenderEmail = 1u << 3, kBuyerContact = 1u << 4, kNoBuyerName = 1u << 9, kBuyerInn = 1u << 18;
+    const struct {
+        quint32 mask;
+        bool contact, email, name, inn;
+    } cases[] = {
+        {0, false, false, true, false},
+        {kBuyerContact, true, false, true, false},
+        {kSenderEmail | kNoBuyerName | kBuyerInn, false, true, false, true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(engine->transact([&](emu::Store &s) { emu::writeCell(s, engine->profile(), 17, 1, 12, qint64(c.mask)); }));
+        const qint64 since = TapeEnd();
+        ASSERT_EQ(Open(1), 0);
+        ASSERT_EQ(Add({.price = 1, .vat = 4}), 0);
+        ASSERT_EQ(SendText(false, 1008, QStringLiteral("+79001234567")), 0);
+        ASSERT_EQ(SendText(false, 1117, QStringLiteral("shop@example.com")), 0);
+        driver->SetTagNumber(1256);
+        ASSERT_EQ(driver->FNBeginSTLVTag(), 0);
+        for (const auto &[number, value] : {std::pair{1227, QStringLiteral("Петров П.П.")}, std::pair{1228, QStringLiteral("500100732259")}}) {
+            driver->SetTagNumber(number);
+            driver->SetTagType(7);
+            driver->SetTagValueStr(value);
+            ASSERT_EQ(driver->FNAddTag(), 0);
+        }
+        driver->SetTagNumber(1256);
+        ASSERT_EQ(driver->FNSendSTLVTag(), 0);
+        ASSERT_EQ(Close({1}), 0);
+        const QString paper = Tape(since);
+        EXPECT_EQ(paper.contains(QStringLiteral("+79001234567")), c.contact) << c.mask;
+        EXPECT_EQ(paper.contains(QStringLiteral("shop@example.com")), c.email) << c.mask;
+        EXPECT_EQ(paper.contains(QStringLiteral("Петров П.П.")), c.name) << c.mask;
+        EXPECT_EQ(paper.contains(QStringLiteral("500100732259")), c.inn) << c.mask;
+    }
 }

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimeEdit>
@@ -32,6 +33,7 @@ constexpr int cashless = 1235, cashlessSumm = 1082, cashlessSign = 1236, cashles
 } // namespace tags
 
 constexpr int kByOrder = 1;
+constexpr int kDocumentTypeShownLength = 30;
 constexpr int kVlnType = 3;
 constexpr int kCashlessSummLength = 6;
 constexpr quint64 kMaxSixBytes = (quint64(1) << 48) - 1;
@@ -182,6 +184,10 @@ TfmFNCheckAttributes::TfmFNCheckAttributes(QWidget *Parent) : TPage(Parent)
                               "gbCashless");
     SetPageLayout(this, Row({{Column({contact, correction, cashless, Stretch()}), 1},
                              {Column({customer, operation, industry, Stretch()}), 1}}));
+    // The legal names of the document types are long: the list shows them in full when it opens.
+    cbCustomerDocumentType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbCustomerDocumentType->setMinimumContentsLength(kDocumentTypeShownLength);
+    cbCustomerDocumentType->view()->setMinimumWidth(cbCustomerDocumentType->view()->sizeHintForColumn(0));
     connect(cbCorrectionType, &QComboBox::currentIndexChanged, this, [this] { UpdatePage(); });
     UpdatePage();
 }

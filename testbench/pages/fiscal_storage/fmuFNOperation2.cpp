@@ -78,7 +78,7 @@ TfmFNOperation2::TfmFNOperation2(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Чек коррекции (ФФД 1.05)"));
     SetPageLayout(this, Column({Row({{FieldGrid(this, kKindFields), 2}, {FieldGrid(this, kSumFields), 2}, {FieldGrid(this, kSumFields2), 2}}),
-                                ButtonRow(this, kButtons), {ReportArea(this, &TfmFNOperation2::Memo), 1}}));
+                                ButtonGrid(this, kButtons, 2), {ReportArea(this, &TfmFNOperation2::Memo), 1}}));
 }
 
 void TfmFNOperation2::SendTags(TDriver &d)
