@@ -34,6 +34,7 @@ LocalMethodTable tablesDialogLocalMethods();
 LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
+LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 
 } // namespace zelmar

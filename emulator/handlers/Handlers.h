@@ -5,7 +5,6 @@
 
 namespace emu {
 class Store;
-HandlerTable documentEndHandlers();
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
 HandlerTable exchangeHandlers();
@@ -15,6 +14,9 @@ HandlerTable ofdHandlers();
 HandlerTable notificationHandlers();
 HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();
+HandlerTable paperHandlers();
+HandlerTable graphicsHandlers();
+HandlerTable barcodeHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
 HandlerTable wizardHandlers();

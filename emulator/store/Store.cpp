@@ -152,6 +152,8 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
                           " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID")
         && store->execute("CREATE TABLE IF NOT EXISTS tape(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,"
                           " text TEXT, font INTEGER, data BLOB)")
+        && store->execute("CREATE TABLE IF NOT EXISTS graphics(buffer INTEGER, line INTEGER, data BLOB,"
+                          " PRIMARY KEY(buffer, line)) WITHOUT ROWID")
         && store->execute(QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId).toUtf8().constData())
         && store->execute(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion).toUtf8().constData());
     if (!ok) {
