@@ -326,15 +326,19 @@ void PropertiesDialog::addLogicalDevice()
     d.baudRate = cbBaudRate->currentIndex() >= 0 ? cbBaudRate->currentData().toInt() : 0;
     d.computerName = edtComputerName->text().trimmed();
     d.timeout = seTimeout->value();
-    logical_devices::add(d);
+    if (logical_devices::add(d) == 0) {
+        lblResult->setText(resultCodeText(kFileError));
+        return;
+    }
     edtLDName->clear();
     fillLogicalDevices();
 }
 
 void PropertiesDialog::deleteLogicalDevice()
 {
-    if (QListWidgetItem *item = lstLogicalDevices->currentItem())
-        logical_devices::remove(item->data(Qt::UserRole).toInt());
+    QListWidgetItem *item = lstLogicalDevices->currentItem();
+    if (item && logical_devices::remove(item->data(Qt::UserRole).toInt()) == logical_devices::Change::WriteFailed)
+        lblResult->setText(resultCodeText(kFileError));
     fillLogicalDevices();
 }
 
@@ -348,7 +352,10 @@ void PropertiesDialog::activateLogicalDevice()
         fillLogicalDevices();
         return;
     }
-    logical_devices::setActive(d->number);
+    if (!logical_devices::setActive(d->number)) {
+        lblResult->setText(resultCodeText(kFileError));
+        return;
+    }
     cbComNumber->setCurrentIndex(cbComNumber->findData(d->comNumber));
     cbBaudRate->setCurrentIndex(cbBaudRate->findData(d->baudRate));
     edtComputerName->setText(d->computerName);

@@ -3,6 +3,7 @@
 #include "driver/core/TZelmar.h"
 #include "driver/settings/DriverSettings.h"
 #include "driver/settings/LogicalDevices.h"
+#include "tests/support/FileSizeLimit.h"
 #include "driver/transports/Transport.h"
 #include "driver/ui/PropertiesDialog.h"
 #include "tests/support/EmulatorProcess.h"
@@ -175,6 +176,16 @@ TEST_F(PropertiesDialogTest, LogicalDevicesAreAddedActivatedAndDeleted)
 
     dialog.lstLogicalDevices->setCurrentRow(0);
     QTest::mouseClick(dialog.btnDeleteLD, Qt::LeftButton);
+    EXPECT_EQ(dialog.lstLogicalDevices->count(), 0);
+    EXPECT_TRUE(logical_devices::all().isEmpty());
+
+    // On a full disk the dialog says the change was not written, and none was.
+    dialog.edtLDName->setText(QStringLiteral("Склад"));
+    {
+        TFileSizeLimit full;
+        QTest::mouseClick(dialog.btnAddLD, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialog.lblResult->text(), resultCodeText(kFileError));
     EXPECT_EQ(dialog.lstLogicalDevices->count(), 0);
     EXPECT_TRUE(logical_devices::all().isEmpty());
 }
