@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the programs for README, made under Xvfb on the built-in virtual register with
-# fresh per-user folders: docs/screenshots/{bench-ru,bench-en,wizard-ru,wizard-en,emulator}.png
+# fresh per-user folders: docs/screenshots/{bench-ru,bench-en,wizard-ru,wizard-en,emulator,tape}.png
 # Usage: scripts/screenshots.sh [build-dir]   (default: build; built first when missing)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -92,3 +92,11 @@ use_language RU
 convert -background '#1e1f22' -fill '#d8d8d8' -font DejaVu-Sans-Mono -pointsize 15 \
   label:"$(cat "$work/terminal.txt")" -bordercolor '#1e1f22' -border 18 "$out/emulator.png"
 echo "docs/screenshots/emulator.png"
+
+# The tape viewer: a receipt, a document title, lines in three fonts, a picture and two codes
+# printed on a fresh virtual register by the viewer's own test, which saves the window.
+[[ -x "$build/bin/test_testbench" ]] || cmake --build "$build" --target test_testbench
+TARVEL_PAGE_SNAPSHOTS="$work/tape" QT_QPA_PLATFORM=offscreen \
+  "$build/bin/test_testbench" --gtest_filter='TapeViewer.ShowsAReceiptPicturesAndCodesAsPaper' >"$work/tape.log" 2>&1
+cp "$work/tape/tape.png" "$out/tape.png"
+echo "docs/screenshots/tape.png"

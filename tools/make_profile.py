@@ -126,6 +126,10 @@ fonts = [
 ]
 print_width = 576
 
+# How long the printer takes: per printed line (status reports printing meanwhile) and for one
+# pass of the test run, in milliseconds.
+printer = {'lineTimeMs': 2, 'testPassMs': 3000}
+
 profile = {
     'name': 'tarvel-f',
     'identity': {
@@ -137,6 +141,7 @@ profile = {
     },
     'modelParams': [{'number': n, 'name': nm, 'value': v} for n, nm, v in params],
     'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],
+    'printer': printer,
     'tables': [{'number': k + 1, 'name': nm, 'rows': rows, 'fields': fields}
                for k, (nm, rows, fields) in enumerate(tables)],
 }

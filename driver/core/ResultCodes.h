@@ -25,6 +25,7 @@ enum DriverResult : int {
     kRemoteSerialUnsupported = -16, // serial ports of another computer (connection types 1, 2)
     kConnectTimeout = -17,     // the link could not be set up in time
     kFileError = -18,          // a file the driver writes could not be written
+    kImageFileError = -19,     // a picture file that cannot be read
 };
 
 // Register result codes the driver names.

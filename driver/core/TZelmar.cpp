@@ -1,5 +1,7 @@
 #include "driver/core/TZelmar.h"
 
+#include "common/BinUtils.h"
+
 #include "driver/core/ModeTexts.h"
 #include "driver/core/ResultCodes.h"
 #include "driver/local/LocalMethods.h"
@@ -41,6 +43,20 @@ void TZelmar::setValue(PropId id, const QVariant &value)
         return;
     }
     m_values[static_cast<size_t>(id)] = coerce(propInfo(id).type, value);
+    // Two properties that carry one thing: a dot line as bytes and as hexadecimal text are
+    // twins, each written with the other; a two-dimensional code's data is BarCode or the
+    // bytes of BlockDataHex, whichever was written last, so writing one empties the other.
+    switch (id) {
+    case PropId::LineData:
+        m_values[static_cast<size_t>(PropId::LineDataHex)] = StrToHex(m_values[static_cast<size_t>(id)].toString());
+        break;
+    case PropId::LineDataHex:
+        m_values[static_cast<size_t>(PropId::LineData)] = HexToStr(m_values[static_cast<size_t>(id)].toString());
+        break;
+    case PropId::BarCode: m_values[static_cast<size_t>(PropId::BlockDataHex)] = QString(); break;
+    case PropId::BlockDataHex: m_values[static_cast<size_t>(PropId::BarCode)] = QString(); break;
+    default: break;
+    }
 }
 
 QVariant TZelmar::property(const QString &name) const

@@ -15,6 +15,7 @@ LocalHandler localHandler(MethodId id)
             deviceSearchLocalMethods(),
             logicalDeviceLocalMethods(),
             archiveLocalMethods(),
+            imageLocalMethods(),
             tagLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)

@@ -28,6 +28,7 @@ LocalMethodTable tablesDialogLocalMethods();
 LocalMethodTable deviceSearchLocalMethods();
 LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
+LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 
 } // namespace zelmar

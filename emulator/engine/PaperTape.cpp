@@ -1,5 +1,6 @@
 #include "emulator/engine/PaperTape.h"
 
+#include "common/CodePage.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -48,9 +49,15 @@ void feedPaper(Store &store, int lines) { add(store, TapeKind::Feed, QString(), 
 
 void cutPaper(Store &store, bool partial) { add(store, TapeKind::Cut, partial ? QStringLiteral("partial") : QStringLiteral("full"), 0); }
 
-void printBarcode(Store &store, const QString &data, int type) { add(store, TapeKind::Barcode, data, type); }
+void printBarcode(Store &store, const QByteArray &data, const QString &drawing)
+{
+    add(store, TapeKind::Barcode, drawing, 0, data);
+}
 
-void printImage(Store &store, const QByteArray &rows) { add(store, TapeKind::Image, QString(), 0, rows); }
+void printImage(Store &store, const QByteArray &rows, int rowBytes)
+{
+    add(store, TapeKind::Image, QString::number(rowBytes > 0 ? rows.size() / rowBytes : 0), rowBytes, rows);
+}
 
 QList<TapeItem> tapeItems(Store &store, qint64 sinceId)
 {
@@ -86,8 +93,8 @@ QString tapeText(Store &store, qint64 sinceId)
                 lines << QString();
             break;
         case TapeKind::Cut: lines << QString(32, QLatin1Char('~')); break;
-        case TapeKind::Barcode: lines << QStringLiteral("[штрихкод %1: %2]").arg(item.font).arg(item.text); break;
-        case TapeKind::Image: lines << QStringLiteral("[изображение %1 байт]").arg(item.data.size()); break;
+        case TapeKind::Barcode: lines << QStringLiteral("[штрихкод: %1]").arg(Cp1251ToString(item.data)); break;
+        case TapeKind::Image: lines << QStringLiteral("[изображение %1x%2]").arg(item.font * 8).arg(item.text); break;
         }
     }
     return lines.join(QLatin1Char('\n'));

@@ -15,17 +15,20 @@ enum class TapeKind { Text, Feed, Cut, Barcode, Image };
 struct TapeItem {
     qint64 id = 0;
     TapeKind kind = TapeKind::Text;
-    QString text;    // the printed line; the barcode's data
-    int font = 1;    // font number of a text line; barcode type of a barcode
-    QByteArray data; // picture rows, or other raw payload
+    QString text;    // the printed line; a barcode's drawing parameters (see BarcodeRaster.h);
+                     // a picture's row count
+    int font = 1;    // font number of a text line; lines of a feed; a picture's bytes per row
+    QByteArray data; // a barcode's data as sent; a picture's rows, leftmost dot in bit 0
 };
 
 void printLine(Store &store, const QString &text, int font = 1);
 void printLines(Store &store, const QStringList &lines, int font = 1);
 void feedPaper(Store &store, int lines);
 void cutPaper(Store &store, bool partial);
-void printBarcode(Store &store, const QString &data, int type);
-void printImage(Store &store, const QByteArray &rows);
+// A barcode: its data as sent and how it is drawn (BarcodeRaster's parameters as text).
+void printBarcode(Store &store, const QByteArray &data, const QString &drawing);
+// A picture of rows of rowBytes bytes each.
+void printImage(Store &store, const QByteArray &rows, int rowBytes);
 
 // Items printed after the item with id sinceId (0: all), oldest first.
 QList<TapeItem> tapeItems(Store &store, qint64 sinceId = 0);

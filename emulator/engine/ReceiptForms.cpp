@@ -11,6 +11,8 @@ constexpr int kReceiptFont = 1;
 constexpr int kFallbackWidth = 48;
 constexpr int kHeadFirstRow = 11;
 constexpr int kHeadLastRow = 14;
+constexpr int kTrailerFirstRow = 1;
+constexpr int kTrailerLastRow = 10;
 
 QString cellText(Store &store, const Profile &profile, int table, int row, int field)
 {
@@ -114,15 +116,27 @@ int taxGroupRate(Store &store, const Profile &profile, int group)
     return int(readCell(store, profile, kTaxTable, group, 1).toLongLong());
 }
 
-QStringList head(Store &store, const Profile &profile, int width)
+namespace {
+QStringList textRows(Store &store, const Profile &profile, int firstRow, int lastRow, int width)
 {
     QStringList lines;
-    for (int row = kHeadFirstRow; row <= kHeadLastRow; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         const QString text = cellText(store, profile, kReceiptTextTable, row, 1);
         if (!text.isEmpty())
             lines << centred(text, width);
     }
     return lines;
+}
+} // namespace
+
+QStringList head(Store &store, const Profile &profile, int width)
+{
+    return textRows(store, profile, kHeadFirstRow, kHeadLastRow, width);
+}
+
+QStringList trailer(Store &store, const Profile &profile, int width)
+{
+    return textRows(store, profile, kTrailerFirstRow, kTrailerLastRow, width);
 }
 
 QStringList receiptHead(Store &store, const Profile &profile, receipt::Type type, int operatorNumber, int session,

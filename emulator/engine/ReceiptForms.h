@@ -17,7 +17,7 @@ using money::Money;
 
 // Settings tables the forms read.
 constexpr int kOperatorTable = 2;    // field 2: name
-constexpr int kReceiptTextTable = 4; // rows of text; the receipt head is rows 11..14
+constexpr int kReceiptTextTable = 4; // rows of text; the trailer is rows 1..10, the receipt head rows 11..14
 constexpr int kPaymentNameTable = 5; // row = payment type
 constexpr int kTaxTable = 6;         // row = tax group; field 1 rate (hundredths of %), field 2 name
 constexpr int kDepartmentTable = 7;  // row = department
@@ -42,6 +42,8 @@ QString taxGroupName(Store &store, const Profile &profile, int group);
 int taxGroupRate(Store &store, const Profile &profile, int group); // hundredths of a percent
 // The non-empty rows of the receipt head, centred.
 QStringList head(Store &store, const Profile &profile, int width);
+// The non-empty rows of the advertising text that ends a document (rows 1..10), centred.
+QStringList trailer(Store &store, const Profile &profile, int width);
 
 // The head of a receipt: the register's head, the type, operator, shift and receipt number.
 QStringList receiptHead(Store &store, const Profile &profile, receipt::Type type, int operatorNumber, int session,

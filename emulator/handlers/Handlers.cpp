@@ -9,8 +9,6 @@ Handler handlerFor(zelmar::MethodId id)
     static const std::array<Handler, zelmar::kMethodCount> handlers = [] {
         std::array<Handler, zelmar::kMethodCount> h{};
         const HandlerTable tables[] = {
-            // First: the tables after it take a command over.
-            documentEndHandlers(),
             statusHandlers(),
             tableHandlers(),
             exchangeHandlers(),
@@ -20,6 +18,9 @@ Handler handlerFor(zelmar::MethodId id)
             notificationHandlers(),
             deviceStateHandlers(),
             textPrintHandlers(),
+            paperHandlers(),
+            graphicsHandlers(),
+            barcodeHandlers(),
             tagHandlers(),
             rawFrameHandlers(),
             // After the fiscal storage's table: builds a report in one command when none was begun.

@@ -4,7 +4,6 @@
 #include "emulator/engine/Call.h"
 
 namespace emu {
-HandlerTable documentEndHandlers();
 HandlerTable statusHandlers();
 HandlerTable tableHandlers();
 HandlerTable exchangeHandlers();
@@ -14,6 +13,9 @@ HandlerTable ofdHandlers();
 HandlerTable notificationHandlers();
 HandlerTable deviceStateHandlers();
 HandlerTable textPrintHandlers();
+HandlerTable paperHandlers();
+HandlerTable graphicsHandlers();
+HandlerTable barcodeHandlers();
 HandlerTable tagHandlers();
 HandlerTable rawFrameHandlers();
 HandlerTable wizardHandlers();

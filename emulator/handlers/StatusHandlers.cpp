@@ -4,6 +4,7 @@
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/ModelParams.h"
 #include "emulator/engine/Operators.h"
+#include "emulator/engine/Printer.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
@@ -21,8 +22,8 @@ namespace {
 void putModeAndFlags(Call &c)
 {
     fn::refreshShiftMode(c.store);
-    const int mode = int(c.store.intValue(key::ecrMode, kModeShiftClosed));
-    const int advanced = int(c.store.intValue(key::ecrAdvancedMode, 0));
+    const int mode = printer::reportedMode(c.store, c.profile, int(c.store.intValue(key::ecrMode, kModeShiftClosed)));
+    const int advanced = printer::reportedAdvancedMode(c.store, c.profile, int(c.store.intValue(key::ecrAdvancedMode, 0)));
     const int flags = int(c.store.intValue(key::ecrFlags, defaultEcrFlags()));
     c.out(PropId::ECRMode, mode);
     c.out(PropId::ECRModeDescription, ecrModeText(mode));

@@ -1,13 +1,14 @@
 // Text printing and font metrics: lines of text onto the paper tape in the printer's fonts.
 //
 // The register has one paper, the receipt tape: every print lands there whatever the ribbon
-// flags say. A busy printer (the test fault Engine::setBusyPrints) answers 80 or 75 and
-// prints nothing.
+// flags say. A busy printer (a test run, or the test fault Engine::setBusyPrints) answers 80
+// or 75 and prints nothing. "&#N;" in a text is the byte N of the register's code page.
 #include "emulator/engine/Engine.h"
 #include "emulator/engine/Fonts.h"
 #include "emulator/engine/ModelParams.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/PaperTape.h"
+#include "emulator/engine/Printer.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kResultBadParameter = 0x33;
 constexpr int kDefaultFont = 1;
+constexpr int kWideFont = 2; // twice the width of the receipt font
 
 // Model parameters that say whether the printer wraps a long line (else it cuts it).
 constexpr int kParamWrapString = 45;         // PrintString
@@ -60,10 +62,14 @@ int printText(Call &c, const QString &text, int font, LongLines longLines)
 {
     if (const int busy = c.engine.takeBusyPrint())
         return busy;
+    if (const int busy = printer::busyAnswer(c.store, c.profile))
+        return busy;
     const std::optional<FontMetrics> metrics = fontMetrics(c.store, c.profile, font);
     if (!metrics)
         return kResultBadParameter;
-    printLines(c.store, layOut(text, charsPerLine(*metrics), longLines), font);
+    const QStringList lines = layOut(printer::expandByteEscapes(text), charsPerLine(*metrics), longLines);
+    printLines(c.store, lines, font);
+    printer::notePrinted(c.store, c.profile, int(lines.size()));
     c.store.setValue(key::lastPrintResult, 0);
     return 0;
 }
@@ -89,6 +95,11 @@ int printStringWithWrap(Call &c)
     return printText(c, c.inStr(PropId::StringForPrinting), kDefaultFont, LongLines::Wrap);
 }
 
+int printWideString(Call &c)
+{
+    return printText(c, c.inStr(PropId::StringForPrinting), kWideFont, longLinesBy(c, kParamWrapString));
+}
+
 // Font metrics are a system administrator's query.
 int getFontMetrics(Call &c)
 {
@@ -108,6 +119,7 @@ constexpr HandlerEntry kEntries[] = {
     {MethodId::PrintString, &printString},
     {MethodId::PrintStringWithFont, &printStringWithFont},
     {MethodId::PrintStringWithWrap, &printStringWithWrap},
+    {MethodId::PrintWideString, &printWideString},
     {MethodId::GetFontMetrics, &getFontMetrics},
 };
 

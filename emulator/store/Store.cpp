@@ -101,7 +101,9 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
         && store->execute("CREATE TABLE IF NOT EXISTS cells(tbl INTEGER, row INTEGER, field INTEGER, value,"
                           " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID")
         && store->execute("CREATE TABLE IF NOT EXISTS tape(id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL,"
-                          " text TEXT, font INTEGER, data BLOB)");
+                          " text TEXT, font INTEGER, data BLOB)")
+        && store->execute("CREATE TABLE IF NOT EXISTS graphics(buffer INTEGER, line INTEGER, data BLOB,"
+                          " PRIMARY KEY(buffer, line)) WITHOUT ROWID");
     if (!ok) {
         if (error)
             *error = store->lastError();

@@ -12,6 +12,7 @@
 #include "driver/wrapper/untDriver.h"
 #include "testbench/shell/fmuAbout.h"
 #include "testbench/shell/fmuTabbedPage.h"
+#include "testbench/shell/fmuTape.h"
 #include "testbench/shell/untPasswordEdit.h"
 
 #include <QActionGroup>
@@ -200,6 +201,12 @@ void TfmMain::CreateMenus()
     QAction *actProperties = mnuFile->addAction(GetRes("Свойства драйвера..."));
     actProperties->setObjectName(QStringLiteral("actProperties"));
     connect(actProperties, &QAction::triggered, this, [] { RunGuarded([] { Driver()->ShowProperties(); }); });
+    // The paper of the built-in virtual register; a real register's paper is in its printer.
+    QAction *actTape = mnuFile->addAction(GetRes("Лента"));
+    actTape->setObjectName(QStringLiteral("actTape"));
+    connect(actTape, &QAction::triggered, this, [this] { ShowTape(); });
+    connect(mnuFile, &QMenu::aboutToShow, this,
+            [actTape] { actTape->setEnabled(!DriverExists() || Driver()->ConnectionType() == zelmar::kConnectionBuiltIn); });
     QAction *actExit = mnuFile->addAction(GetRes("В&ыход"));
     actExit->setObjectName(QStringLiteral("actExit"));
     connect(actExit, &QAction::triggered, this, &QWidget::close);
@@ -221,6 +228,15 @@ void TfmMain::CreateMenus()
     QAction *actAbout = mnuHelp->addAction(GetRes("О программе..."));
     actAbout->setObjectName(QStringLiteral("actAbout"));
     connect(actAbout, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+}
+
+void TfmMain::ShowTape()
+{
+    if (!FTape)
+        FTape = new TfmTape(this);
+    FTape->show();
+    FTape->raise();
+    FTape->activateWindow();
 }
 
 void TfmMain::CreatePages(const std::vector<TPageGroup> &Catalogue)

@@ -18,6 +18,7 @@ class QListWidget;
 class QPushButton;
 class TPasswordEdit;
 class TfmTabbedPage;
+class TfmTape;
 
 class TfmMain : public QMainWindow, public TBaseForm {
     Q_OBJECT
@@ -37,6 +38,9 @@ public:
 
     void UpdateCaption();
     void UpdateLanguage();
+    // Opens (or brings forward) the tape viewer of the built-in virtual register.
+    void ShowTape();
+    TfmTape *Tape() const { return FTape; }
 
 private:
     void FormCreate(const std::vector<TPageGroup> &Catalogue);
@@ -80,4 +84,5 @@ private:
     QPushButton *btnClose = nullptr;
     QAction *actRussian = nullptr;
     QAction *actEnglish = nullptr;
+    TfmTape *FTape = nullptr;
 };

@@ -15,6 +15,20 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/printing/fmu2DBarcode.h"
+#include "testbench/pages/printing/fmuPDF417.h"
+#include "testbench/pages/printing/fmuPrintAttribute.h"
+#include "testbench/pages/printing/fmuPrintBarcode.h"
+#include "testbench/pages/printing/fmuPrintBarcodePrinter.h"
+#include "testbench/pages/printing/fmuPrintBuffer.h"
+#include "testbench/pages/printing/fmuPrintHeader.h"
+#include "testbench/pages/printing/fmuPrintImage.h"
+#include "testbench/pages/printing/fmuPrintImage2.h"
+#include "testbench/pages/printing/fmuPrintLine.h"
+#include "testbench/pages/printing/fmuPrintOperations.h"
+#include "testbench/pages/printing/fmuPrintTest.h"
+#include "testbench/pages/printing/fmuPrintText.h"
+#include "testbench/pages/printing/fmuTestEncoding.h"
 #include "testbench/pages/receipts/fmuReceipt.h"
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 #include "testbench/pages/receipts/fmuTestReceipt.h"
@@ -42,8 +56,12 @@ const std::vector<TPageGroup> &PageCatalogue()
           MakePage<TfmFNAgent>}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
-        {N_("Печать текста"), true, {}},
-        {N_("Печать графики"), true, {}},
+        {N_("Печать текста"), true,
+         {MakePage<TfmPrintText>, MakePage<TfmPrintHeader>, MakePage<TfmPrintAttribute>, MakePage<TfmPrintBuffer>,
+          MakePage<TfmPrintOperations>, MakePage<TfmPrintTest>, MakePage<TfmTestEncoding>}},
+        {N_("Печать графики"), true,
+         {MakePage<TfmPrintImage>, MakePage<TfmPrintImage2>, MakePage<TfmPrintBarcode>, MakePage<TfmPrintBarcodePrinter>,
+          MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true, {}},
         {N_("БД чеков"), true, {}},

@@ -11,6 +11,8 @@
 namespace {
 TSaveFileQuestion g_saveFileQuestion;
 TOkCancelQuestion g_okCancelQuestion;
+TOpenFileQuestion g_openFileQuestion;
+TOkCancelQuestion g_yesNoQuestion;
 } // namespace
 
 TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook)
@@ -23,6 +25,32 @@ TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook)
 {
     std::swap(g_okCancelQuestion, Hook);
     return Hook;
+}
+
+TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook)
+{
+    std::swap(g_openFileQuestion, Hook);
+    return Hook;
+}
+
+TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook)
+{
+    std::swap(g_yesNoQuestion, Hook);
+    return Hook;
+}
+
+bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text)
+{
+    if (g_yesNoQuestion)
+        return g_yesNoQuestion(Parent, Title, Text);
+    return QMessageBox::question(Parent, Title, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath)
+{
+    if (g_openFileQuestion)
+        return g_openFileQuestion(Parent, Filter, StartPath);
+    return QFileDialog::getOpenFileName(Parent, QString(), StartPath, Filter);
 }
 
 QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)

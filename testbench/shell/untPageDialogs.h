@@ -10,16 +10,26 @@ class QWidget;
 
 // Returns the chosen file name, or an empty text when the user cancelled.
 using TSaveFileQuestion = std::function<QString(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)>;
+// Returns the chosen existing file, or an empty text when the user cancelled.
+using TOpenFileQuestion = std::function<QString(QWidget *Parent, const QString &Filter, const QString &StartPath)>;
 // Returns true for OK.
 using TOkCancelQuestion = std::function<bool(QWidget *Parent, const QString &Title, const QString &Text)>;
 
 // Each returns the hook installed before; an empty hook restores the real dialog.
 TSaveFileQuestion SetSaveFileQuestion(TSaveFileQuestion Hook);
 TOkCancelQuestion SetOkCancelQuestion(TOkCancelQuestion Hook);
+TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook);
+// The Yes or No question; the hook answers true for Yes.
+TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook);
 
 // A save dialog with the filter (entries separated by ";;"), the default suffix and a prompt
 // before overwriting.
 QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix);
+// An open dialog for an existing file, with the filter (entries separated by ";;"), starting at
+// StartPath (a folder, or a file preset).
+QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath);
+// A question box with Yes and No; true for Yes.
+bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text);
 // A question box with OK and Cancel.
 bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
 

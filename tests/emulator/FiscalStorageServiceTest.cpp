@@ -18,7 +18,6 @@
 #include "tests/emulator/FiscalStorageFixture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <functional>
 
 namespace fn = emu::fn;
@@ -127,11 +126,11 @@ TEST_F(StorageService, TheProgramReplacesTheStorageOfAStateFile)
     driver.reset();
     engine.reset(); // the state file is the program's now
 
-    QProcess program;
-    program.start(EmulatorProcess::programPath(), {QStringLiteral("--state"), stateFile, QStringLiteral("--replace-fn")});
-    ASSERT_TRUE(program.waitForFinished(30000));
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    const QString output = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const ChildProcess::Result program =
+        ChildProcess::run(EmulatorProcess::programPath(), {QStringLiteral("--state"), stateFile, QStringLiteral("--replace-fn")}, 30000);
+    ASSERT_TRUE(program.finished) << program.startError.toStdString();
+    EXPECT_EQ(program.exitCode, 0) << program.errors.toStdString();
+    const QString output = QString::fromLocal8Bit(program.output);
     const QString expectedSerial = QString::number(oldSerial.toULongLong() + 1);
     EXPECT_TRUE(output.contains(QStringLiteral("fn %1 archive ").arg(expectedSerial))) << output.toStdString();
     const QString archive = output.section(QStringLiteral(" archive "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();

@@ -34,12 +34,11 @@ std::unique_ptr<TZelmar> tcpDriver(quint16 port)
 // Runs the program to its end with Arguments; its exit code and what it printed.
 int runToEnd(const QStringList &arguments, QString *output)
 {
-    QProcess p;
-    p.start(EmulatorProcess::programPath(), arguments);
-    if (!p.waitForFinished(30000))
+    const ChildProcess::Result r = ChildProcess::run(EmulatorProcess::programPath(), arguments, 30000);
+    if (!r.finished)
         return -1;
-    *output = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    *output = QString::fromLocal8Bit(r.output + r.errors);
+    return r.exitCode;
 }
 
 } // namespace

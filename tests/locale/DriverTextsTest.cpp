@@ -6,10 +6,11 @@
 #include "common/untTypes.h"
 #include "common/untUtil.h"
 #include "driver/core/ResultCodes.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/VirtualRegister.h"
 
 #include <QCoreApplication>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -106,14 +107,12 @@ TEST_F(DriverTextsTest, FollowTheLanguageFileWhenTheProgramChoseNone)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChildVariable), QString::fromLatin1(language));
         env.remove(QStringLiteral("LANGUAGE"));
-        QProcess child;
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DriverTextsTest.FollowTheLanguageFileWhenTheProgramChoseNone")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QByteArray output = child.readAll();
-        EXPECT_EQ(child.exitCode(), 0) << language << "\n" << output.toStdString();
+        const ChildProcess::Result child =
+            ChildProcess::run(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--gtest_filter=DriverTextsTest.FollowTheLanguageFileWhenTheProgramChoseNone")}, 60000, env, true);
+        ASSERT_TRUE(child.finished) << child.startError.toStdString();
+        const QByteArray &output = child.output;
+        EXPECT_EQ(child.exitCode, 0) << language << "\n" << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
     }
 }

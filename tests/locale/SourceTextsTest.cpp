@@ -1,9 +1,9 @@
 // The source scan behind the catalogue check: what it takes for a marked text, and what it must
 // not take for one (comments, character literals, digit separators, a call that is not a marker).
 #include "tests/locale/SourceTexts.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ TEST(SourceTexts, ReadsCompiledCatalogues)
     f.write("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
             "msgid \"Да\"\nmsgstr \"Yes\"\n\nmsgid \"Строка\\nвторая\"\nmsgstr \"Line\\nsecond\"\n");
     f.close();
-    ASSERT_EQ(QProcess::execute(QStringLiteral("msgfmt"), {QStringLiteral("-o"), mo, po}), 0);
+    const ChildProcess::Result msgfmt = ChildProcess::run(QStringLiteral("msgfmt"), {QStringLiteral("-o"), mo, po}, 30000, std::nullopt, true);
+    ASSERT_EQ(msgfmt.exitCode, 0) << msgfmt.startError.toStdString() << msgfmt.output.toStdString();
     QString error;
     const QHash<QByteArray, QByteArray> entries = ReadMoFile(mo, &error);
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();

@@ -2,10 +2,11 @@
 // `cmake --install` in the places a Linux desktop looks for them.
 #include "common/LangUtils.h"
 #include "common/VersionInfo.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -28,16 +29,12 @@ ProgramRun RunWithoutDisplay(const QString &program, const QStringList &argument
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, arguments);
+    const ChildProcess::Result run = ChildProcess::run(program, arguments, 20000, env);
     ProgramRun r;
-    r.finished = p.waitForFinished(20000);
-    if (!r.finished)
-        p.kill();
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.output = QString::fromLocal8Bit(p.readAllStandardOutput());
-    r.error = QString::fromLocal8Bit(p.readAllStandardError());
+    r.finished = run.finished;
+    r.exitCode = run.exitCode;
+    r.output = QString::fromLocal8Bit(run.output);
+    r.error = QString::fromLocal8Bit(run.errors);
     return r;
 }
 
@@ -71,11 +68,11 @@ TEST(Programs, InstallPutsEverythingInItsPlace)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    QProcess install;
-    install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral("cmake"), {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()});
-    ASSERT_TRUE(install.waitForFinished(120000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
+    const ChildProcess::Result install = ChildProcess::run(
+        QStringLiteral("cmake"), {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"), prefix.path()}, 120000,
+        std::nullopt, true);
+    ASSERT_TRUE(install.finished) << install.startError.toStdString();
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
 
     const QString root = prefix.path();
     const char *const expected[] = {
@@ -113,7 +110,8 @@ TEST(Programs, InstallPutsEverythingInItsPlace)
         const QString exec = text.section(QStringLiteral("\nExec="), 1).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/bin/") + exec)) << entry << " starts " << exec.toStdString();
         if (!validator.isEmpty()) {
-            EXPECT_EQ(QProcess::execute(validator, {path}), 0) << entry;
+            const ChildProcess::Result validation = ChildProcess::run(validator, {path}, 20000, std::nullopt, true);
+            EXPECT_EQ(validation.exitCode, 0) << entry << "\n" << validation.output.toStdString();
         }
     }
 }

@@ -7,11 +7,12 @@
 // The program is found through the environment variable TARVEL_REGISTER_EMULATOR (set by
 // CTest), else next to the running program.
 
+#include "ChildProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -88,22 +89,17 @@ public:
     // pass (a generous watchdog, not a timing condition). False with *error on failure.
     bool start(QString *error = nullptr, int limitMs = 30000)
     {
-        m_process = std::make_unique<QProcess>();
-        m_process->setProgram(programPath());
-        m_process->setArguments(arguments());
-        m_process->start();
+        m_process = std::make_unique<ChildProcess>();
         QString why;
-        if (!m_process->waitForStarted(limitMs)) {
-            why = QStringLiteral("cannot start %1: %2").arg(programPath(), m_process->errorString());
-        } else {
+        if (m_process->start(programPath(), arguments(), &why)) {
             QElapsedTimer timer;
             timer.start();
             while (!m_ready && timer.elapsed() < limitMs) {
-                m_process->waitForReadyRead(50);
+                m_process->waitForOutput(50);
                 readOutput();
-                if (m_process->state() == QProcess::NotRunning && !m_ready) {
+                if (!m_process->running() && !m_ready) {
                     readOutput();
-                    why = QStringLiteral("register-emulator ended: %1").arg(QString::fromLocal8Bit(m_process->readAllStandardError()));
+                    why = QStringLiteral("register-emulator ended: %1").arg(QString::fromLocal8Bit(m_process->takeErrors()));
                     break;
                 }
             }
@@ -125,8 +121,7 @@ public:
     {
         if (!m_process)
             return -1;
-        int code = -1;
-        if (m_process->state() != QProcess::NotRunning) {
+        if (m_process->running()) {
             m_process->terminate();
             if (!m_process->waitForFinished(limitMs)) {
                 m_process->kill();
@@ -134,9 +129,8 @@ public:
             }
         }
         readOutput();
-        if (m_process->exitStatus() == QProcess::NormalExit)
-            code = m_process->exitCode();
-        m_stderr += QString::fromLocal8Bit(m_process->readAllStandardError());
+        const int code = m_process->exitCode();
+        m_stderr += QString::fromLocal8Bit(m_process->takeErrors());
         m_process.reset();
         return code;
     }
@@ -150,11 +144,11 @@ public:
         if (!m_process->waitForFinished(limitMs))
             return -1;
         readOutput();
-        return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+        return m_process->exitCode();
     }
 
-    bool running() const { return m_process && m_process->state() == QProcess::Running; }
-    qint64 pid() const { return m_process ? m_process->processId() : 0; }
+    bool running() const { return m_process && m_process->running(); }
+    qint64 pid() const { return m_process ? m_process->pid() : 0; }
     quint16 tcpPort() const { return m_tcpPort; }
     int comNumber() const { return m_comNumber; }
     QString serialPath() const { return m_options.serialPath; }
@@ -169,10 +163,10 @@ private:
     {
         if (!m_process)
             return;
-        m_pending += QString::fromLocal8Bit(m_process->readAllStandardOutput());
+        m_pending += m_process->takeOutput();
         qsizetype end;
-        while ((end = m_pending.indexOf(u'\n')) >= 0) {
-            const QString line = m_pending.left(end).trimmed();
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromLocal8Bit(m_pending.left(end)).trimmed();
             m_pending.remove(0, end + 1);
             m_output += line + u'\n';
             const QStringList parts = line.split(u' ');
@@ -187,8 +181,8 @@ private:
 
     QTemporaryDir m_dir;
     Options m_options;
-    std::unique_ptr<QProcess> m_process;
-    QString m_pending;
+    std::unique_ptr<ChildProcess> m_process;
+    QByteArray m_pending; // output short of a whole line
     QString m_output;
     QString m_stderr;
     bool m_ready = false;

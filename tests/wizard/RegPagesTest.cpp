@@ -678,6 +678,8 @@ TEST_F(RegPages, TheReportIsPrintedLineByLineAndABusyLineIsSkipped)
     int busyCalls = 0, feeds = 0, cuts = 0;
     TScriptedRegister reg(Engine, [&](zelmar::MethodId Method, const std::vector<QVariant> &Inputs) -> std::optional<int> {
         if (Method == zelmar::MethodId::FeedDocument) {
+            // On the receipt tape only, eight lines; a feed on no station is refused.
+            EXPECT_EQ(Inputs, (std::vector<QVariant>{true, false, false, 8}));
             ++feeds;
             return 0;
         }
