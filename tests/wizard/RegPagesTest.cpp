@@ -5,11 +5,13 @@
 #include "common/RNMUtil.h"
 #include "driver/core/ResultCodes.h"
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/PaperTape.h"
 #include "emulator/engine/StatusState.h"
 #include "wizard/frame/WizardErrors.h"
 #include "wizard/registration/fmuCheckStatus.h"
 #include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/fmuFFD.h"
+#include "wizard/registration/fmuFiscalization.h"
 #include "wizard/registration/fmuINN.h"
 #include "wizard/registration/fmuOFDParams.h"
 #include "wizard/registration/fmuReasonCodes.h"
@@ -678,6 +680,8 @@ TEST_F(RegPages, TheReportIsPrintedLineByLineAndABusyLineIsSkipped)
     int busyCalls = 0, feeds = 0, cuts = 0;
     TScriptedRegister reg(Engine, [&](zelmar::MethodId Method, const std::vector<QVariant> &Inputs) -> std::optional<int> {
         if (Method == zelmar::MethodId::FeedDocument) {
+            // On the receipt tape only, eight lines; a feed on no station is refused.
+            EXPECT_EQ(Inputs, (std::vector<QVariant>{true, false, false, 8}));
             ++feeds;
             return 0;
         }
@@ -716,6 +720,35 @@ TEST_F(RegPages, TheReportIsPrintedLineByLineAndABusyLineIsSkipped)
     EXPECT_EQ(feeds, 1);
     EXPECT_EQ(cuts, 1);
     EXPECT_EQ(PrinterCharsPerLine(d), 48); // 576 dots of 12
+}
+
+// The result page's button on the register itself: every line of the report on the tape, in
+// order, then the feed and, with a cutter, the cut; nothing is reported as an error.
+TEST_F(RegPages, TheResultPagePrintsItsReportOnTheRegistersTape)
+{
+    MakeRegistered();
+    Controller().CreateDriver();
+    Params().FirstTime = true;
+    TfmFiscalizationInfo page;
+    ASSERT_TRUE(Shown(page));
+    const QStringList lines = page.ReportLines();
+    ASSERT_GT(lines.size(), 20);
+    const qint64 tapeBefore = InStore([](emu::Store &s) { return emu::lastTapeId(s); });
+    Messages.clear();
+    QTest::mouseClick(page.btnPrint, Qt::LeftButton);
+    EXPECT_TRUE(Messages.empty()) << LastMessageText().toStdString();
+    const QList<emu::TapeItem> tape = InStore([&](emu::Store &s) { return emu::tapeItems(s, tapeBefore); });
+    QStringList printed;
+    int feeds = 0, cuts = 0;
+    for (const emu::TapeItem &item : tape) {
+        if (item.kind == emu::TapeKind::Text)
+            printed << item.text;
+        feeds += item.kind == emu::TapeKind::Feed ? 1 : 0;
+        cuts += item.kind == emu::TapeKind::Cut ? 1 : 0;
+    }
+    EXPECT_EQ(printed, lines);
+    EXPECT_GE(feeds, 1);
+    EXPECT_EQ(cuts, 1);
 }
 
 } // namespace

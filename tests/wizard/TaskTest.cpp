@@ -91,6 +91,7 @@ TEST(TaskState, SpeedAndRemainingTimeFromTheStartTick)
 class TWaitTask : public TWorkThread {
 public:
     using TWorkThread::TWorkThread;
+    ~TWaitTask() override { EndWork(); }
     std::atomic<bool> Finish{false};
     std::atomic<bool> Throw{false};
 
@@ -131,6 +132,7 @@ public:
 class TPlainWaitTask : public TWorkThread {
 public:
     using TWorkThread::TWorkThread;
+    ~TPlainWaitTask() override { EndWork(); }
 
 protected:
     void DoExecute() override

@@ -8,7 +8,9 @@ namespace wizard {
 
 TWorkThread::TWorkThread(QObject *Owner) : FOwner(Owner) {}
 
-TWorkThread::~TWorkThread()
+TWorkThread::~TWorkThread() { EndWork(); }
+
+void TWorkThread::EndWork()
 {
     FState.RequestCancel();
     FThread.reset(); // joins; the completion is dropped

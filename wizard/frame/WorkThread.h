@@ -4,7 +4,8 @@
 // The worker never waits for the user-interface thread: its completion is posted to Owner's
 // thread and is dropped when Owner or the task is gone, or when a newer Execute replaced the
 // run. Freeing or re-executing the task raises the stop flag and joins the worker, so DoExecute
-// has to call CheckStopFlag often.
+// has to call CheckStopFlag often. A class that overrides DoExecute calls EndWork in its own
+// destructor: by the time the base destructor runs, the derived part the worker uses is gone.
 
 #include "wizard/frame/TaskState.h"
 
@@ -47,6 +48,8 @@ public:
     void SetOnCompleted(TCompletedProc OnCompleted) { FOnCompleted = std::move(OnCompleted); }
 
 protected:
+    // Raises the stop flag and joins the worker; the completion is dropped.
+    void EndWork();
     // The work, on the worker thread. An error escaping it ends the task as failed with the
     // error's text.
     virtual void DoExecute() {}

@@ -153,6 +153,11 @@ void PrintSlipLines(TZelmar &d, const QStringList &Lines, int BusyPauseMs)
         for (int attempt = 1; IsBusy(d.PrintString()) && attempt < kPrintTries; ++attempt)
             QThread::msleep(static_cast<unsigned long>(qMax(0, BusyPauseMs)));
     }
+    // The feed is for the receipt tape the lines were printed on; a register refuses a feed on
+    // no station at all, and the driver's default chooses none.
+    d.SetUseReceiptRibbon(true);
+    d.SetUseJournalRibbon(false);
+    d.SetUseSlipDocument(false);
     d.SetStringQuantity(8);
     CheckResult(d, d.FeedDocument());
     CheckResult(d, d.WaitForPrinting());
