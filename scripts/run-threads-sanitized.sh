@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The tests of everything that runs threads -- page workers, the wizard's tasks, the serial and
-# network searches, the UDP listener, the driver's lock -- under the thread sanitizer and under
+# network searches, the UDP listener, the driver's lock and links, the register's TCP peers -- under the thread sanitizer and under
 # the address (and undefined behaviour) sanitizer. Each sanitizer has a build of its own
 # (build-thread, build-address) holding only the test programs these tests are in.
 # Usage: scripts/run-threads-sanitized.sh [thread|address ...]   (default: both)
@@ -12,7 +12,8 @@ sanitizers=("$@")
 # program:gtest filter
 tests=(
   "test_common:NotifyThread.*"
-  "test_driver:CallConvention.*Thread*:Links.*Lock*"
+  "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*"
+  "test_emulator:TcpServerPeers.*"
   "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*"
   "test_testbench:PageWorker.*:ConnectionTestWorker.*"
 )
