@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <mutex>
 
 using namespace wizard;
@@ -129,8 +130,18 @@ protected:
                 return s;
         return nullptr;
     }
-    // One timer tick.
-    void Tick() { QTest::qWait(150); }
+    // One tick of the page's timer, however long the machine takes to deliver it.
+    void Tick()
+    {
+        if (!Page->tmrSearch->isActive()) {
+            QCoreApplication::processEvents();
+            return;
+        }
+        bool ticked = false;
+        const auto connection = QObject::connect(Page->tmrSearch, &QTimer::timeout, [&ticked] { ticked = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&ticked] { return ticked; }, 10000)) << "the search timer never ticked";
+        QObject::disconnect(connection);
+    }
 
     QList<TSystemPortInfo> Ports;
     std::vector<std::weak_ptr<TScriptedSearch>> Made;
