@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace emu {
 
@@ -54,6 +55,14 @@ bool readAddress(const QCommandLineParser &p, const QString &name, QHostAddress 
 
 } // namespace
 
+bool wantsPaperFile(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--paper") == 0 || std::strncmp(argv[i], "--paper=", 8) == 0)
+            return true;
+    return false;
+}
+
 ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
 {
     QCommandLineParser p;
@@ -79,6 +88,7 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-refuse"), QStringLiteral("The stand-in OFD refuses every document with the operator's error CODE (1 to 6)."), QStringLiteral("CODE")},
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
+        {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
@@ -165,6 +175,11 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
     o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
     o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
+    o->paperFile = p.value(QStringLiteral("paper"));
+    if (p.isSet(QStringLiteral("paper")) && (o->paperFile.isEmpty() || (o->tcpPort < 0 && o->serialPath.isEmpty()))) {
+        printError(QStringLiteral("--paper needs a file name and a register to serve (--tcp or --serial)"));
+        return ParseOutcome::ExitError;
+    }
     if ((o->ofdRefuseCode != 0 || o->ofdSilent) && o->ofdPort < 0) {
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;

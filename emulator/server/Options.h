@@ -31,11 +31,16 @@ struct ServerOptions {
     bool ofdSilent = false;    // read documents, answer nothing
     bool ofdRemote = false;    // the register may send to an OFD on another computer
     bool replaceFn = false;    // install a new fiscal storage at start
+    QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
 
 // Reads the arguments (the program name first). Help and errors are printed here.
+// Whether the arguments ask for the paper tape as a picture (which needs a graphical application,
+// chosen before the arguments are read).
+bool wantsPaperFile(int argc, char **argv);
+
 ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *options);
 
 } // namespace emu

@@ -6,13 +6,16 @@
 #include "emulator/ofd/OfdServer.h"
 #include "emulator/server/Announcer.h"
 #include "emulator/server/Options.h"
+#include "emulator/server/PaperFile.h"
 #include "emulator/server/SerialServer.h"
 #include "emulator/server/TcpServer.h"
 #include "emulator/store/Store.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QNetworkInterface>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -65,7 +68,13 @@ void fail(const QString &text) { std::fprintf(stderr, "register-emulator: %s\n",
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing the paper needs fonts, which only a graphical application has; it draws off screen.
+    const bool drawsPaper = emu::wantsPaperFile(argc, argv);
+    if (drawsPaper && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application =
+        drawsPaper ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("register-emulator"));
     QCoreApplication::setApplicationVersion(GetFileVersionInfoStr());
     emu::ServerOptions options;
@@ -158,8 +167,30 @@ int main(int argc, char **argv)
             }
             say(QStringLiteral("ofd %1:%2").arg(ofdServer->serverAddress().toString()).arg(ofdServer->serverPort()));
         }
+        std::unique_ptr<emu::PaperFile> paper;
+        QString paperError;
+        const auto drawPaper = [&paper, &paperError] {
+            QString error;
+            if (paper->update(&error)) {
+                paperError.clear();
+            } else if (error != paperError) { // each new failure once, not every second
+                paperError = error;
+                fail(QStringLiteral("paper %1").arg(error));
+            }
+        };
+        QTimer paperTimer;
+        if (!options.paperFile.isEmpty()) {
+            paper = std::make_unique<emu::PaperFile>(engine, options.paperFile);
+            drawPaper();
+            paperTimer.setInterval(500);
+            QObject::connect(&paperTimer, &QTimer::timeout, &app, drawPaper);
+            paperTimer.start();
+            say(QStringLiteral("paper %1").arg(options.paperFile));
+        }
         say(QStringLiteral("ready"));
         exitCode = app.exec();
+        if (paper)
+            drawPaper(); // what was printed last is on the paper too
     }
     // Every command was committed when it was answered; closing the engine closes the file.
     engine.reset();

@@ -2,10 +2,16 @@
 #include "common/PortMap.h"
 #include "driver/core/TZelmar.h"
 #include "driver/transports/Transport.h"
+#include "emulator/tape/TapeRenderer.h"
+#include "emulator/engine/PaperTape.h"
+#include "emulator/engine/Engine.h"
 #include "tests/support/EmulatorProcess.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -49,7 +55,7 @@ TEST(EmulatorProgram, HelpDocumentsEveryOption)
     ASSERT_EQ(runToEnd({QStringLiteral("--help")}, &output), 0);
     for (const char *option : {"--tcp", "--bind", "--serial", "--baud", "--announce", "--announce-to", "--announce-port",
                                "--state", "--model", "--delay", "--drop-after", "--corrupt-every",
-                               "--busy-receipts", "--busy-every"})
+                               "--busy-receipts", "--busy-every", "--paper"})
         EXPECT_TRUE(output.contains(QLatin1String(option))) << option;
 }
 
@@ -65,6 +71,7 @@ TEST(EmulatorProgram, BadCommandLinesAreRefused)
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--no-such-option")},
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--busy-every"), QStringLiteral("0")},
         {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--busy-receipts"), QStringLiteral("-1")},
+        {QStringLiteral("--paper"), QStringLiteral("tape.png")},        // paper of no register
     };
     for (const QStringList &arguments : cases) {
         QString output;
@@ -101,6 +108,56 @@ TEST(EmulatorProgram, AnnouncesItselfOnceASecond)
     ASSERT_GE(received.size(), 2);
     for (const QString &datagram : received)
         EXPECT_EQ(datagram, expected);
+}
+
+// Someone without the bench sees the paper: the file holds the tape as the register printed it,
+// drawn again after each print, in either kind of file.
+TEST(EmulatorProgram, KeepsItsPaperTapeAsAPictureFile)
+{
+    for (const char *suffix : {"png", "pdf"}) {
+        SCOPED_TRACE(suffix);
+        QTemporaryDir folder;
+        const QString paper = folder.filePath(QStringLiteral("tape.") + QLatin1String(suffix));
+        EmulatorProcess::Options o;
+        o.tcp = true;
+        o.extraArguments = {QStringLiteral("--paper"), paper};
+        EmulatorProcess emulator(o);
+        QString error;
+        ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
+
+        auto d = tcpDriver(emulator.tcpPort());
+        d->SetUseReceiptRibbon(true);
+        const auto fileBytes = [&paper] {
+            QFile f(paper);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        for (const char *line : {"FIRST LINE", "SECOND LINE"}) {
+            const QByteArray before = fileBytes();
+            d->SetStringForPrinting(QString::fromLatin1(line));
+            ASSERT_EQ(d->PrintString(), 0) << line;
+            // The print reaches the file with the program's next drawing.
+            EXPECT_TRUE(QTest::qWaitFor([&] { const QByteArray now = fileBytes(); return !now.isEmpty() && now != before; }, 10000))
+                << line;
+        }
+        ASSERT_EQ(emulator.stop(), 0);
+
+        QFile file(paper);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (QLatin1String(suffix) == QLatin1String("pdf")) {
+            EXPECT_TRUE(bytes.startsWith("%PDF"));
+            continue;
+        }
+        // The picture is the tape of the state file, dot for dot.
+        const auto engine = emu::Engine::shared(emulator.stateFile());
+        ASSERT_TRUE(engine && engine->isOpen());
+        QImage expected;
+        ASSERT_TRUE(engine->transact(
+            [&](emu::Store &s) { expected = emu::tape::render(s, engine->profile(), emu::tapeItems(s)).image; }));
+        ASSERT_FALSE(expected.isNull());
+        const QImage written = QImage::fromData(bytes, "PNG");
+        EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 // A slow register answers after the client gave up and set the line to another rate: on a
