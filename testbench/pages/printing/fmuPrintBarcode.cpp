@@ -56,6 +56,16 @@ TfmPrintBarcode::TfmPrintBarcode(QWidget *Parent) : TPage(Parent)
     SetPageLayout(this, Row({Column({FieldGrid(this, kFields), Stretch()}), ButtonColumn(this, kButtons), Stretch()}));
 }
 
+// The paper cut after a print, when the page asks for it, with a pause on either side.
+void TfmPrintBarcode::CutPaperIfAsked(TDriver &d)
+{
+    if (!chkCutPaper->isChecked())
+        return;
+    WaitMs(kStepPauseMs);
+    CutPaper(d);
+    WaitMs(kStepPauseMs);
+}
+
 void TfmPrintBarcode::btnPrintBarcodeLineClick()
 {
     RunOperation([this] {
@@ -68,11 +78,7 @@ void TfmPrintBarcode::btnPrintBarcodeLineClick()
             PrintMaxWidthLine(d);
             WaitMs(kStepPauseMs);
         }
-        if (chkCutPaper->isChecked()) {
-            WaitMs(kStepPauseMs);
-            CutPaper(d);
-            WaitMs(kStepPauseMs);
-        }
+        CutPaperIfAsked(d);
     });
 }
 
@@ -88,11 +94,7 @@ void TfmPrintBarcode::btnPrintBarcodeGraphClick()
             WaitMs(kStepPauseMs);
             PrintMaxWidthGraph(d);
         }
-        if (chkCutPaper->isChecked()) {
-            WaitMs(kStepPauseMs);
-            CutPaper(d);
-            WaitMs(kStepPauseMs);
-        }
+        CutPaperIfAsked(d);
     });
 }
 
@@ -106,10 +108,6 @@ void TfmPrintBarcode::btnPrintBarCodeClick()
             PrintMaxWidthLine(d);
             WaitMs(kStepPauseMs);
         }
-        if (chkCutPaper->isChecked()) {
-            WaitMs(kStepPauseMs);
-            CutPaper(d);
-            WaitMs(kStepPauseMs);
-        }
+        CutPaperIfAsked(d);
     });
 }

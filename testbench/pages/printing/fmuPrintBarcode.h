@@ -6,6 +6,7 @@
 #include "testbench/shell/untPages.h"
 
 class QCheckBox;
+class TDriver;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -29,4 +30,7 @@ public:
     void btnPrintBarcodeLineClick();
     void btnPrintBarcodeGraphClick();
     void btnPrintBarCodeClick();
+
+private:
+    void CutPaperIfAsked(TDriver &d);
 };
