@@ -44,8 +44,8 @@ constexpr qint64 kUInt32Max = 0xFFFFFFFFLL;
 class TFieldBinding : public QObject {
     Q_OBJECT
 public:
-    TFieldBinding(QWidget *Control, TFieldSpec Spec) : QObject(Control), Spec(std::move(Spec)) {}
-    const TFieldSpec Spec;
+    TFieldBinding(QWidget *Control, TFieldDef Def) : QObject(Control), Def(std::move(Def)) {}
+    const TFieldDef Def;
 };
 
 // The page's report area and how it is written.
@@ -65,12 +65,12 @@ const TFieldBinding *BindingOf(const QWidget *Control)
     return Control ? Control->findChild<TFieldBinding *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-const TFieldSpec &SpecOf(const QWidget *Control)
+const TFieldDef &DefinitionOf(const QWidget *Control)
 {
     const TFieldBinding *binding = BindingOf(Control);
     if (!binding)
         throw std::logic_error("the control is not a field of the page toolkit");
-    return binding->Spec;
+    return binding->Def;
 }
 
 TReportBinding *ReportBindingOf(const QWidget *Page)
@@ -83,7 +83,7 @@ QString Caption(const char *Text) { return Text && *Text ? GetRes(Text) : QStrin
 // The error of a field: the reason, then the field's name on a line of its own.
 [[noreturn]] void RaiseFieldError(const QWidget *Control, const QString &Reason)
 {
-    if (SpecOf(Control).FConversionErrorOnly)
+    if (DefinitionOf(Control).FConversionErrorOnly)
         throw EConvertError(Reason);
     throw EConvertError(Reason + QStringLiteral("\r\n") + GetRes(N_("Поле \"%1\"")).arg(FieldErrorName(Control)));
 }
@@ -93,20 +93,20 @@ bool IsWidthRange(qint64 Min, qint64 Max)
     return (Min == INT32_MIN && Max == INT32_MAX) || (Min == 0 && Max == kUInt32Max) || (Min == INT64_MIN && Max == INT64_MAX);
 }
 
-qint64 IntFieldValue(const QWidget *Control, const QString &Text, const TFieldSpec &Spec)
+qint64 IntFieldValue(const QWidget *Control, const QString &Text, const TFieldDef &Def)
 {
     qint64 value = 0;
     if (!TryStrToInt64Strict(Text, &value))
         RaiseFieldError(Control, CommonText(CommonTexts::InvalidInteger).arg(Text));
-    if (value < Spec.FMin || value > Spec.FMax) {
+    if (value < Def.FMin || value > Def.FMax) {
         // Beyond the width of the field's number the conversion itself fails, as it always did;
         // inside it, the field's own range is named.
-        if (IsWidthRange(Spec.FMin, Spec.FMax))
+        if (IsWidthRange(Def.FMin, Def.FMax))
             RaiseFieldError(Control, CommonText(CommonTexts::InvalidInteger).arg(Text));
         RaiseFieldError(Control, GetRes(N_("Значение %1 вне допустимого диапазона %2..%3"))
                                      .arg(Text)
-                                     .arg(Spec.FMin)
-                                     .arg(Spec.FMax));
+                                     .arg(Def.FMin)
+                                     .arg(Def.FMax));
     }
     return value;
 }
@@ -131,9 +131,9 @@ QVariant IntForProperty(qint64 Value, TProp Property)
 
 bool IsIntegral(TFieldKind Kind) { return Kind == TFieldKind::Int || Kind == TFieldKind::Spin || Kind == TFieldKind::List; }
 
-QWidget *MakeControl(QWidget *Page, const TFieldSpec &Spec)
+QWidget *MakeControl(QWidget *Page, const TFieldDef &Def)
 {
-    switch (Spec.FKind) {
+    switch (Def.FKind) {
     case TFieldKind::Text:
     case TFieldKind::Int:
     case TFieldKind::Amount:
@@ -141,12 +141,12 @@ QWidget *MakeControl(QWidget *Page, const TFieldSpec &Spec)
     case TFieldKind::Hex:
     case TFieldKind::Output: {
         auto *edit = new QLineEdit(Page);
-        edit->setText(Spec.FDefault.toString());
-        edit->setReadOnly(Spec.FKind == TFieldKind::Output);
-        if (Spec.FMaxLength > 0)
-            edit->setMaxLength(Spec.FMaxLength);
-        const char *keys = Spec.FKeys;
-        if (!keys && Spec.FKind == TFieldKind::Hex)
+        edit->setText(Def.FDefault.toString());
+        edit->setReadOnly(Def.FKind == TFieldKind::Output);
+        if (Def.FMaxLength > 0)
+            edit->setMaxLength(Def.FMaxLength);
+        const char *keys = Def.FKeys;
+        if (!keys && Def.FKind == TFieldKind::Hex)
             keys = "[0-9A-Fa-f ]*";
         if (keys)
             edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QString::fromLatin1(keys)), edit));
@@ -154,25 +154,25 @@ QWidget *MakeControl(QWidget *Page, const TFieldSpec &Spec)
     }
     case TFieldKind::Spin: {
         auto *spin = new QSpinBox(Page);
-        spin->setRange(static_cast<int>(std::max<qint64>(Spec.FMin, INT_MIN)), static_cast<int>(std::min<qint64>(Spec.FMax, INT_MAX)));
-        spin->setValue(Spec.FDefault.toInt());
+        spin->setRange(static_cast<int>(std::max<qint64>(Def.FMin, INT_MIN)), static_cast<int>(std::min<qint64>(Def.FMax, INT_MAX)));
+        spin->setValue(Def.FDefault.toInt());
         return spin;
     }
     case TFieldKind::List: {
         auto *list = new QComboBox(Page);
-        SetFieldItems(list, Spec.FItems);
-        const int index = Spec.FDefault.toInt();
+        SetFieldItems(list, Def.FItems);
+        const int index = Def.FDefault.toInt();
         list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1);
         return list;
     }
     case TFieldKind::Check: {
-        auto *box = new QCheckBox(Caption(Spec.FCaption), Page);
-        box->setChecked(Spec.FDefault.toBool());
+        auto *box = new QCheckBox(Caption(Def.FCaption), Page);
+        box->setChecked(Def.FDefault.toBool());
         return box;
     }
     case TFieldKind::Radio: {
-        auto *radio = new QRadioButton(Caption(Spec.FCaption), Page);
-        radio->setChecked(Spec.FDefault.toBool());
+        auto *radio = new QRadioButton(Caption(Def.FCaption), Page);
+        radio->setChecked(Def.FDefault.toBool());
         return radio;
     }
     case TFieldKind::Date: {
@@ -190,17 +190,17 @@ QWidget *MakeControl(QWidget *Page, const TFieldSpec &Spec)
     case TFieldKind::Memo:
     case TFieldKind::OutputMemo: {
         auto *memo = new QPlainTextEdit(Page);
-        memo->setPlainText(Spec.FDefault.toString());
-        memo->setReadOnly(Spec.FKind == TFieldKind::OutputMemo);
+        memo->setPlainText(Def.FDefault.toString());
+        memo->setReadOnly(Def.FKind == TFieldKind::OutputMemo);
         return memo;
     }
     }
     throw std::logic_error("unknown field kind");
 }
 
-bool HasLabel(const TFieldSpec &Spec)
+bool HasLabel(const TFieldDef &Def)
 {
-    return Spec.FKind != TFieldKind::Check && Spec.FKind != TFieldKind::Radio && Spec.FCaption && *Spec.FCaption;
+    return Def.FKind != TFieldKind::Check && Def.FKind != TFieldKind::Radio && Def.FCaption && *Def.FCaption;
 }
 
 QWidget *FindField(QWidget *Page, const TFieldRef &Ref)
@@ -211,7 +211,7 @@ QWidget *FindField(QWidget *Page, const TFieldRef &Ref)
     for (TFieldBinding *binding : Page->findChildren<TFieldBinding *>()) {
         auto *control = qobject_cast<QWidget *>(binding->parent());
         const bool match = Ref.Name ? control->objectName() == QLatin1String(Ref.Name)
-                                    : binding->Spec.FProperty == Ref.Property;
+                                    : binding->Def.FProperty == Ref.Property;
         if (!match)
             continue;
         if (found)
@@ -227,10 +227,10 @@ QWidget *FindField(QWidget *Page, const TFieldRef &Ref)
 
 TProp PropertyOf(const QWidget *Control)
 {
-    const TFieldSpec &spec = SpecOf(Control);
-    if (!spec.FProperty)
-        throw std::logic_error(std::string("the field ") + spec.FName + " feeds no property");
-    return *spec.FProperty;
+    const TFieldDef &def = DefinitionOf(Control);
+    if (!def.FProperty)
+        throw std::logic_error(std::string("the field ") + def.FName + " feeds no property");
+    return *def.FProperty;
 }
 
 } // namespace
@@ -280,31 +280,31 @@ TItems BaudRateItems()
 
 // --- Fields -------------------------------------------------------------------------------
 
-TFieldWidgets MakeField(QWidget *Page, const TFieldSpec &Spec)
+TFieldWidgets MakeField(QWidget *Page, const TFieldDef &Def)
 {
     TFieldWidgets made;
-    made.Control = MakeControl(Page, Spec);
-    made.Control->setObjectName(QString::fromLatin1(Spec.FName));
-    new TFieldBinding(made.Control, Spec);
-    if (Spec.FHint)
-        made.Control->setToolTip(GetRes(Spec.FHint));
-    if (Spec.FNotSaved)
+    made.Control = MakeControl(Page, Def);
+    made.Control->setObjectName(QString::fromLatin1(Def.FName));
+    new TFieldBinding(made.Control, Def);
+    if (Def.FHint)
+        made.Control->setToolTip(GetRes(Def.FHint));
+    if (Def.FNotSaved)
         SetTag(made.Control, kTagNoSave);
     made.Row = made.Control;
-    if (Spec.FSideName) {
+    if (Def.FSideName) {
         // The row is an unnamed container: it adds an empty part to the field's saved name.
         auto *row = new QWidget(Page);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         made.Control->setParent(row);
-        made.Side = new QPushButton(Caption(Spec.FSideCaption), row);
-        made.Side->setObjectName(QString::fromLatin1(Spec.FSideName));
+        made.Side = new QPushButton(Caption(Def.FSideCaption), row);
+        made.Side->setObjectName(QString::fromLatin1(Def.FSideName));
         line->addWidget(made.Control, 1);
         line->addWidget(made.Side);
         made.Row = row;
     }
-    if (HasLabel(Spec)) {
-        made.Label = new QLabel(Caption(Spec.FCaption), Page);
+    if (HasLabel(Def)) {
+        made.Label = new QLabel(Caption(Def.FCaption), Page);
         made.Label->setBuddy(made.Control);
     }
     return made;
@@ -312,34 +312,34 @@ TFieldWidgets MakeField(QWidget *Page, const TFieldSpec &Spec)
 
 QString FieldErrorName(const QWidget *Control)
 {
-    const TFieldSpec &spec = SpecOf(Control);
-    if (spec.FErrorName)
-        return QString::fromUtf8(spec.FErrorName);
-    if (spec.FKind == TFieldKind::Amount && spec.FProperty)
-        return QString::fromLatin1(zelmar::propInfo(*spec.FProperty).name);
-    QString caption = Caption(spec.FCaption).trimmed();
+    const TFieldDef &def = DefinitionOf(Control);
+    if (def.FErrorName)
+        return QString::fromUtf8(def.FErrorName);
+    if (def.FKind == TFieldKind::Amount && def.FProperty)
+        return QString::fromLatin1(zelmar::propInfo(*def.FProperty).name);
+    QString caption = Caption(def.FCaption).trimmed();
     if (caption.endsWith(u':'))
         caption.chop(1);
     if (!caption.isEmpty())
         return caption;
-    return QString::fromLatin1(spec.FName);
+    return QString::fromLatin1(def.FName);
 }
 
 QVariant FieldValue(QWidget *Control)
 {
-    const TFieldSpec &spec = SpecOf(Control);
+    const TFieldDef &def = DefinitionOf(Control);
     const QString text = FieldText(Control);
-    if (spec.FLengthCheckName)
-        CheckIntStr(text, GetRes(spec.FLengthCheckName));
-    switch (spec.FKind) {
+    if (def.FLengthCheckName)
+        CheckIntStr(text, GetRes(def.FLengthCheckName));
+    switch (def.FKind) {
     case TFieldKind::Text:
     case TFieldKind::Output:
     case TFieldKind::OutputMemo:
         return text;
     case TFieldKind::Memo:
-        return spec.FCrLf ? QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
+        return def.FCrLf ? QString(text).replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : text;
     case TFieldKind::Int:
-        return IntFieldValue(Control, text, spec);
+        return IntFieldValue(Control, text, def);
     case TFieldKind::Spin:
         return qint64(static_cast<QSpinBox *>(Control)->value());
     case TFieldKind::Amount:
@@ -371,11 +371,11 @@ QVariant FieldValue(QWidget *Control)
 
 void ShowFieldValue(QWidget *Control, const QVariant &Value)
 {
-    const TFieldSpec &spec = SpecOf(Control);
+    const TFieldDef &def = DefinitionOf(Control);
     QVariant value = Value;
-    if (spec.FFromDriver)
-        value = spec.FFromDriver(value.toLongLong());
-    switch (spec.FKind) {
+    if (def.FFromDriver)
+        value = def.FFromDriver(value.toLongLong());
+    switch (def.FKind) {
     case TFieldKind::Text:
     case TFieldKind::Output:
     case TFieldKind::Amount:
@@ -383,9 +383,9 @@ void ShowFieldValue(QWidget *Control, const QVariant &Value)
     case TFieldKind::Int: {
         QString text = value.toString();
         // A 32-bit pattern kept signed by the driver shows as the unsigned number it stands for.
-        if (spec.FKind == TFieldKind::Int && spec.FMin >= 0 && spec.FMax > INT32_MAX && value.toLongLong() < 0)
+        if (def.FKind == TFieldKind::Int && def.FMin >= 0 && def.FMax > INT32_MAX && value.toLongLong() < 0)
             text = QString::number(static_cast<quint32>(value.toLongLong()));
-        if (spec.FKind == TFieldKind::Amount)
+        if (def.FKind == TFieldKind::Amount)
             text = Driver()->AmountToStr(value.toLongLong());
         static_cast<QLineEdit *>(Control)->setText(text);
         return;
@@ -423,11 +423,11 @@ void WriteFields(QWidget *Page, TDriver &Driver, const TFieldRefs &Fields)
         QVariant value = FieldValue(control);
         if (!value.isValid())
             continue; // a list with nothing selected
-        const TFieldSpec &spec = SpecOf(control);
-        if (IsIntegral(spec.FKind)) {
+        const TFieldDef &def = DefinitionOf(control);
+        if (IsIntegral(def.FKind)) {
             qint64 number = value.toLongLong();
-            if (spec.FToDriver)
-                number = spec.FToDriver(number);
+            if (def.FToDriver)
+                number = def.FToDriver(number);
             value = IntForProperty(number, property);
         }
         Driver.setValue(property, value);
@@ -459,37 +459,37 @@ void SelectItemByCode(QComboBox *List, qint64 Code)
 
 // --- Buttons ------------------------------------------------------------------------------
 
-QPushButton *MakeButton(QWidget *Page, const TButtonSpec &Spec)
+QPushButton *MakeButton(QWidget *Page, const TButtonDef &Def)
 {
-    auto *button = new QPushButton(Caption(Spec.FCaption), Page);
-    button->setObjectName(QString::fromLatin1(Spec.FName));
-    if (Spec.FHint)
-        button->setToolTip(GetRes(Spec.FHint));
+    auto *button = new QPushButton(Caption(Def.FCaption), Page);
+    button->setObjectName(QString::fromLatin1(Def.FName));
+    if (Def.FHint)
+        button->setToolTip(GetRes(Def.FHint));
     return button;
 }
 
-void RunButtonAction(TPage &Page, const TButtonSpec &Spec, const TShowProc &Show)
+void RunButtonAction(TPage &Page, const TButtonDef &Def, const TShowProc &Show)
 {
-    if (Spec.FConfirmTitle && !AskOkCancel(&Page, GetRes(Spec.FConfirmTitle), GetRes(Spec.FConfirmText)))
+    if (Def.FConfirmTitle && !AskOkCancel(&Page, GetRes(Def.FConfirmTitle), GetRes(Def.FConfirmText)))
         return;
-    if (Spec.FSavesReport) {
+    if (Def.FSavesReport) {
         RunGuarded([&Page] { SaveReport(&Page); });
         return;
     }
     TReportBinding *area = ReportBindingOf(&Page);
     Page.RunOperation([&] {
-        if (area && !Spec.FKeepOutput)
+        if (area && !Def.FKeepOutput)
             area->Memo->clear();
         TDriver &driver = *Driver();
-        WriteFields(&Page, driver, Spec.FWrites);
-        if (Spec.FMethod) {
-            const int code = driver.call(*Spec.FMethod);
-            if (code != 0 && Spec.FResult == TResultUse::Check)
+        WriteFields(&Page, driver, Def.FWrites);
+        if (Def.FMethod) {
+            const int code = driver.call(*Def.FMethod);
+            if (code != 0 && Def.FResult == TResultUse::Check)
                 Abort();
-            if (code != 0 && Spec.FResult == TResultUse::IfZero)
+            if (code != 0 && Def.FResult == TResultUse::IfZero)
                 return;
         }
-        ReadFields(&Page, driver, Spec.FReads);
+        ReadFields(&Page, driver, Def.FReads);
         if (!Show)
             return;
         if (!area) {

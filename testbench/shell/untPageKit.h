@@ -132,9 +132,9 @@ struct TFieldWidgets {
 };
 
 // What a field is, apart from the page member that receives its control.
-class TFieldSpec {
+class TFieldDef {
 public:
-    TFieldSpec(TFieldKind Kind, const char *Name, const char *Caption) : FKind(Kind), FName(Name), FCaption(Caption) {}
+    TFieldDef(TFieldKind Kind, const char *Name, const char *Caption) : FKind(Kind), FName(Name), FCaption(Caption) {}
 
     TFieldKind FKind;
     const char *FName;        // object name: the last part of the saved name
@@ -159,7 +159,7 @@ public:
 };
 
 // A field of page class P.
-template <class P> class TField : public TFieldSpec {
+template <class P> class TField : public TFieldDef {
 public:
     static TField Text(QLineEdit *P::*Member, const char *Name, const char *Caption, const char *Default = "")
     {
@@ -270,7 +270,7 @@ public:
 private:
     template <class W>
     TField(TFieldKind Kind, W *P::*Member, const char *Name, const char *Caption, QVariant Default)
-        : TFieldSpec(Kind, Name, Caption)
+        : TFieldDef(Kind, Name, Caption)
     {
         FDefault = std::move(Default);
         if (Member)
@@ -291,7 +291,7 @@ private:
 
 // The untyped core of making a field: the control named and filled with its default, bound to
 // its description; the label; the side button.
-TFieldWidgets MakeField(QWidget *Page, const TFieldSpec &Spec);
+TFieldWidgets MakeField(QWidget *Page, const TFieldDef &Def);
 
 template <class P> TFieldWidgets TField<P>::Make(P *Page) const
 {
@@ -348,9 +348,9 @@ enum class TResultUse {
     Ignore, // the code only reaches the result panel
 };
 
-class TButtonSpec {
+class TButtonDef {
 public:
-    TButtonSpec(const char *Name, const char *Caption) : FName(Name), FCaption(Caption) {}
+    TButtonDef(const char *Name, const char *Caption) : FName(Name), FCaption(Caption) {}
 
     const char *FName;
     const char *FCaption;
@@ -368,13 +368,13 @@ public:
 using TShowProc = std::function<void(TReportLines *Report, TDriver &Driver)>;
 
 // The action of a button with Calls (or with only Writes, Reads or Shows): see the header note.
-void RunButtonAction(TPage &Page, const TButtonSpec &Spec, const TShowProc &Show);
-QPushButton *MakeButton(QWidget *Page, const TButtonSpec &Spec);
+void RunButtonAction(TPage &Page, const TButtonDef &Def, const TShowProc &Show);
+QPushButton *MakeButton(QWidget *Page, const TButtonDef &Def);
 
 // A button of page class P.
-template <class P> class TButton : public TButtonSpec {
+template <class P> class TButton : public TButtonDef {
 public:
-    TButton(const char *Name, const char *Caption) : TButtonSpec(Name, Caption) {}
+    TButton(const char *Name, const char *Caption) : TButtonDef(Name, Caption) {}
 
     // The page member that receives the button.
     TButton Into(QPushButton *P::*Member) const { return With([&](TButton &b) { b.FMember = Member; }); }

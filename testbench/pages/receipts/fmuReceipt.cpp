@@ -154,7 +154,7 @@ TfmReceipt::TfmReceipt(QWidget *Parent) : TPage(Parent)
     setWindowTitle(GetRes("Регистрация (устаревш.)"));
     std::vector<QPushButton *> itemButtons;
     for (const TItemButton &b : kItemButtons) {
-        QPushButton *button = MakeButton(this, TButtonSpec(b.Name, b.Caption));
+        QPushButton *button = MakeButton(this, TButtonDef(b.Name, b.Caption));
         if (b.Member)
             this->*b.Member = button;
         connect(button, &QPushButton::clicked, this, [this, method = b.Method] { ItemOperation(method); });
