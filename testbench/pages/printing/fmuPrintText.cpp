@@ -92,13 +92,7 @@ void TfmPrintText::btnPrintClick()
             HoldDisabled(btnStop, false);
             TDriver &d = *Driver();
             WriteFields(this, d, TextFlags() + TFieldRefs{P::FontType});
-            for (const QString &line : TextFieldLines(memText)) {
-                if (FStop.Stopped)
-                    break;
-                d.SetStringForPrinting(line);
-                Check(d.PrintStringWithFont());
-                Loop.ProcessEvents();
-            }
+            PrintLinesWithFont(d, TextFieldLines(memText), FStop, Loop);
         },
         [this] { HoldDisabled(btnStop, true); });
 }

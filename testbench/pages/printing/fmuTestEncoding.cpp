@@ -121,13 +121,7 @@ void TfmTestEncoding::btnPrintClick()
             d.SetUseJournalRibbon(true);
             d.SetUseSlipDocument(true);
             d.SetUseSlipCheck(false);
-            for (const QString &line : TextFieldLines(memText)) {
-                if (FStop.Stopped)
-                    break;
-                d.SetStringForPrinting(line);
-                Check(d.PrintStringWithFont());
-                Loop.ProcessEvents();
-            }
+            PrintLinesWithFont(d, TextFieldLines(memText), FStop, Loop);
         },
         [this] { HoldDisabled(btnStop, true); });
 }

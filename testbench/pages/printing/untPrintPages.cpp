@@ -3,7 +3,9 @@
 #include "common/CodePage.h"
 #include "common/Errors.h"
 #include "common/FileUtils.h"
+#include "driver/wrapper/untDriver.h"
 #include "testbench/shell/untPageDialogs.h"
+#include "testbench/shell/untPageLoop.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -53,3 +55,14 @@ void SaveTextFile(QWidget *Page, const QPlainTextEdit *Text)
 }
 
 QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
+
+void PrintLinesWithFont(TDriver &Driver, const QStringList &Lines, const TStopFlag &Stop, TPageLoop &Loop)
+{
+    for (const QString &line : Lines) {
+        if (Stop.Stopped)
+            break;
+        Driver.SetStringForPrinting(line);
+        Check(Driver.PrintStringWithFont());
+        Loop.ProcessEvents();
+    }
+}

@@ -10,6 +10,8 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class TDriver;
+class TPageLoop;
 
 // The station flags as the pages write them: the receipt tape, the journal, the slip document,
 // and after them the flags that a method takes as well.
@@ -80,3 +82,7 @@ QString ProgramFolder();
 struct TStopFlag {
     bool Stopped = false;
 };
+
+// Prints Lines one by one in the font already written to the driver, letting the page's events
+// through after each, until the last line or until Stop is set.
+void PrintLinesWithFont(TDriver &Driver, const QStringList &Lines, const TStopFlag &Stop, TPageLoop &Loop);
