@@ -130,6 +130,9 @@ print_width = 576
 # pass of the test run, in milliseconds.
 printer = {'lineTimeMs': 2, 'testPassMs': 3000}
 
+# Service: how long a restart keeps the register silent, in milliseconds.
+service = {'restartMs': 1500}
+
 profile = {
     'name': 'tarvel-f',
     'identity': {
@@ -142,6 +145,7 @@ profile = {
     'modelParams': [{'number': n, 'name': nm, 'value': v} for n, nm, v in params],
     'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],
     'printer': printer,
+    'service': service,
     'tables': [{'number': k + 1, 'name': nm, 'rows': rows, 'fields': fields}
                for k, (nm, rows, fields) in enumerate(tables)],
 }

@@ -1,5 +1,6 @@
 #include "emulator/engine/StateInit.h"
 
+#include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/Profile.h"
@@ -22,6 +23,7 @@ void ensureRegisterSchema(Store &store)
     receipt::ensureSchema(store);
     totals::ensureSchema(store);
     reports::ensureSchema(store);
+    fm::ensureSchema(store);
     (void)store;
 }
 

@@ -1,5 +1,6 @@
 #include "emulator/engine/VendorCommands.h"
 
+#include "emulator/engine/MemoryCard.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -26,6 +27,13 @@ VendorAnswer updateKeys(Store &store)
     return {0, QByteArray(1, char(updated))};
 }
 
+// Formatting the memory card (sub-command 04h).
+VendorAnswer formatCard(Store &store)
+{
+    card::format(store);
+    return {0, QByteArray(1, '\0')};
+}
+
 struct SubCommand {
     char code;
     VendorAnswer (*run)(Store &);
@@ -33,6 +41,7 @@ struct SubCommand {
 
 constexpr SubCommand kSubCommands[] = {
     {kVendorUpdateKeys, &updateKeys},
+    {kVendorFormatCard, &formatCard},
 };
 
 } // namespace

@@ -25,6 +25,8 @@ std::optional<VendorAnswer> vendorCommand(Store &store, const Profile &profile, 
 // the number of keys updated (0..2), FEh when the register cannot update them, FFh when the
 // key server cannot be reached.
 constexpr char kVendorUpdateKeys = char(0xE1);
+// Formatting of the memory card (sub-command 04h): every file on it is gone.
+constexpr char kVendorFormatCard = char(0x04);
 // State keys of the verification keys (GetShortECRStatus reports them).
 inline constexpr const char *kKeysUpdateResult = "keys.updateResult"; // 0 updated, 254 not needed, 255 no link
 inline constexpr const char *kKeysUpdateStatus = "keys.updateStatus"; // bit 0 needed, bit 1 urgent, count << 2

@@ -33,6 +33,13 @@
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 #include "testbench/pages/receipts/fmuTestReceipt.h"
 #include "testbench/pages/reports/fmuReports.h"
+#include "testbench/pages/service/fmuAuthKey.h"
+#include "testbench/pages/service/fmuCashDrawer.h"
+#include "testbench/pages/service/fmuDateTime.h"
+#include "testbench/pages/service/fmuReboot.h"
+#include "testbench/pages/service/fmuResetSettings.h"
+#include "testbench/pages/service/fmuTaxOfficer.h"
+#include "testbench/pages/service/fmuTaxOfficer2.h"
 #include "testbench/pages/status/fmuConnection.h"
 #include "testbench/pages/status/fmuConnectionTest.h"
 #include "testbench/pages/status/fmuDeviceStatus.h"
@@ -63,7 +70,9 @@ const std::vector<TPageGroup> &PageCatalogue()
          {MakePage<TfmPrintImage>, MakePage<TfmPrintImage2>, MakePage<TfmPrintBarcode>, MakePage<TfmPrintBarcodePrinter>,
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
-        {N_("Сервис"), true, {}},
+        {N_("Сервис"), true,
+         {MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmCashDrawer>, MakePage<TfmTaxOfficer>,
+          MakePage<TfmTaxOfficer2>, MakePage<TfmAuthKey>, MakePage<TfmReboot>}},
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,
          {
