@@ -16,10 +16,37 @@ constexpr int kVersionSize = 16;
 constexpr int kFactoryPayloadSize = 48 * 1024;
 
 const QString kImage = QStringLiteral("firmware.image");
-const QString kReceived = QStringLiteral("firmware.received");
 const QString kMethod = QStringLiteral("firmware.method");
 const QString kNextBlock = QStringLiteral("firmware.nextBlock");
 const QString kXmodemStart = QStringLiteral("firmware.xmodemStart");
+
+// The blocks of a reception, in order of their numbers.
+void ensureSchema(Store &store)
+{
+    store.execute("CREATE TABLE IF NOT EXISTS firmware_blocks(number INTEGER PRIMARY KEY, data BLOB NOT NULL)");
+}
+
+void clearBlocks(Store &store)
+{
+    ensureSchema(store);
+    store.execute("DELETE FROM firmware_blocks");
+}
+
+void addBlock(Store &store, int number, const QByteArray &data)
+{
+    ensureSchema(store);
+    store.statement("INSERT OR REPLACE INTO firmware_blocks(number, data) VALUES(?, ?)").bind(1, number).bind(2, data).exec();
+}
+
+QByteArray receivedBytes(Store &store)
+{
+    ensureSchema(store);
+    QByteArray all;
+    Statement &s = store.statement("SELECT data FROM firmware_blocks ORDER BY number");
+    while (s.step())
+        all += s.column(0).toByteArray();
+    return all;
+}
 
 quint32 u32At(const QByteArray &bytes, int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
 void putU32(QByteArray &bytes, int at, quint32 value) { qToLittleEndian(value, bytes.data() + at); }
@@ -66,7 +93,7 @@ Checked check(const QByteArray &received)
     if (quint64(received.size()) < quint64(kHeaderSize) + length)
         return {kResultImageTruncated, {}, {}};
     const QByteArray image = received.left(kHeaderSize + qsizetype(length));
-    if (Crc32(QByteArrayView(image).mid(kHeaderSize)) != u32At(image, 12))
+    if (Crc32(QByteArrayView(image).sliced(kHeaderSize)) != u32At(image, 12))
         return {kResultImageCorrupt, {}, {}};
     Checked c;
     c.image = image;
@@ -96,7 +123,7 @@ QByteArray runningImage(Store &store, const Profile &profile)
 
 void begin(Store &store, int method)
 {
-    store.setValue(kReceived, QByteArray());
+    clearBlocks(store);
     store.setValue(kMethod, method);
     store.setValue(kNextBlock, 0);
     if (method == 1)
@@ -109,22 +136,24 @@ int block(Store &store, int number, const QByteArray &data)
         return kResultNoReception;
     if (number != store.intValue(kNextBlock) || data.isEmpty())
         return 0x33;
-    store.setValue(kReceived, store.value(kReceived).toByteArray() + data);
+    addBlock(store, number, data);
     store.setValue(kNextBlock, number + 1);
     return 0;
 }
 
 void received(Store &store, const QByteArray &bytes)
 {
-    if (receptionMethod(store) == 1)
-        store.setValue(kReceived, bytes);
+    if (receptionMethod(store) == 1) {
+        clearBlocks(store);
+        addBlock(store, 0, bytes);
+    }
 }
 
 int finish(Store &store)
 {
     if (!receptionMethod(store))
         return kResultNoReception;
-    const Checked c = check(store.value(kReceived).toByteArray());
+    const Checked c = check(receivedBytes(store));
     abort(store);
     if (c.result != 0)
         return c.result;
@@ -134,7 +163,7 @@ int finish(Store &store)
 
 void abort(Store &store)
 {
-    store.removeValue(kReceived);
+    clearBlocks(store);
     store.removeValue(kMethod);
     store.removeValue(kNextBlock);
     store.removeValue(kXmodemStart);

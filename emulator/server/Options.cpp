@@ -89,6 +89,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
+        {QStringLiteral("make-firmware"), QStringLiteral("Write a firmware image for the register's firmware update (a newer version of the model's firmware) to FILE and end."), QStringLiteral("FILE")},
+        {QStringLiteral("firmware-version"), QStringLiteral("The version text of the image --make-firmware writes (default: the model's, with \".1\" added)."), QStringLiteral("TEXT")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
@@ -180,6 +182,10 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         printError(QStringLiteral("--paper needs a file name and a register to serve (--tcp or --serial)"));
         return ParseOutcome::ExitError;
     }
+    o->makeFirmware = p.value(QStringLiteral("make-firmware"));
+    o->firmwareVersion = p.value(QStringLiteral("firmware-version"));
+    if (!o->makeFirmware.isEmpty())
+        return ParseOutcome::Run;
     if ((o->ofdRefuseCode != 0 || o->ofdSilent) && o->ofdPort < 0) {
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;

@@ -32,6 +32,8 @@ struct ServerOptions {
     bool ofdRemote = false;    // the register may send to an OFD on another computer
     bool replaceFn = false;    // install a new fiscal storage at start
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    QString makeFirmware;      // write a firmware image to this file and end
+    QString firmwareVersion;   // its version text (empty: the model's, with ".1" added)
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

@@ -36,8 +36,11 @@
 #include "testbench/pages/service/fmuAuthKey.h"
 #include "testbench/pages/service/fmuCashDrawer.h"
 #include "testbench/pages/service/fmuDateTime.h"
+#include "testbench/pages/service/fmuFirmwareUpdate.h"
+#include "testbench/pages/service/fmuReadDump.h"
 #include "testbench/pages/service/fmuReboot.h"
 #include "testbench/pages/service/fmuResetSettings.h"
+#include "testbench/pages/service/fmuSDCard.h"
 #include "testbench/pages/service/fmuTaxOfficer.h"
 #include "testbench/pages/service/fmuTaxOfficer2.h"
 #include "testbench/pages/status/fmuConnection.h"
@@ -71,8 +74,9 @@ const std::vector<TPageGroup> &PageCatalogue()
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true,
-         {MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmCashDrawer>, MakePage<TfmTaxOfficer>,
-          MakePage<TfmTaxOfficer2>, MakePage<TfmAuthKey>, MakePage<TfmReboot>}},
+         {MakePage<TfmFirmwareUpdate>, MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmReadDump>,
+          MakePage<TfmCashDrawer>, MakePage<TfmSDCard>, MakePage<TfmTaxOfficer>, MakePage<TfmTaxOfficer2>,
+          MakePage<TfmAuthKey>, MakePage<TfmReboot>}},
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,
          {

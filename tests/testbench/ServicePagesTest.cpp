@@ -10,6 +10,7 @@
 #include "testbench/pages/service/fmuDateTime.h"
 #include "testbench/pages/service/fmuReboot.h"
 #include "testbench/pages/service/fmuResetSettings.h"
+#include "testbench/pages/service/fmuTaxOfficer.h"
 #include "testbench/shell/fmuMain.h"
 #include "tests/testbench/PageOnRegister.h"
 
@@ -168,11 +169,13 @@ TEST_F(ServicePages, ARestartLeavesTheRegisterSilentForAMoment)
     EXPECT_EQ(Driver()->GetECRStatus(), zelmar::kNoLink);
 }
 
-TEST_F(ServicePages, TheAuthorisationKeyNeverReachesTheSavedSettings)
+TEST_F(ServicePages, TheAuthorisationKeyAndTheInspectorsPasswordNeverReachTheSavedSettings)
 {
     ClearBenchSettings();
-    const std::vector<TPageGroup> catalogue = {{"Сервис", true, {MakePage<TfmAuthKey>, MakePage<TfmCashDrawer>}}};
+    const std::vector<TPageGroup> catalogue = {
+        {"Сервис", true, {MakePage<TfmAuthKey>, MakePage<TfmCashDrawer>, MakePage<TfmTaxOfficer>}}};
     const QString key = QStringLiteral("FEEDFACECAFEBEEF0BADF00DDEADC0DE");
+    const QString inspectorPassword = QStringLiteral("73915");
     {
         TfmMain window(catalogue);
         auto *page = window.Pages()->PageByClass<TfmAuthKey>();
@@ -180,17 +183,25 @@ TEST_F(ServicePages, TheAuthorisationKeyNeverReachesTheSavedSettings)
         ButtonOf(page, "btnWriteAuthKey")->click();
         ASSERT_EQ(page->edtAuthKey->text(), key.left(30));
         window.Pages()->PageByClass<TfmCashDrawer>()->edtDrawerNumber->setText(QStringLiteral("1"));
+        auto *inspector = window.Pages()->PageByClass<TfmTaxOfficer>();
+        inspector->edtNewPasswordTI->setText(inspectorPassword);
+        inspector->edtRNM->setText(QStringLiteral("4455"));
     }
     QFile file(TRegistryStore::FileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << TRegistryStore::FileName().toStdString();
     const QByteArray saved = file.readAll();
     EXPECT_FALSE(saved.contains(key.left(30).toLatin1()));
     EXPECT_FALSE(saved.contains("edtAuthKey"));
+    EXPECT_FALSE(saved.contains(inspectorPassword.toLatin1()));
+    EXPECT_FALSE(saved.contains("edtNewPasswordTI"));
     EXPECT_TRUE(saved.contains("edtDrawerNumber")) << "the other fields are still saved";
+    EXPECT_TRUE(saved.contains("4455"));
     {
         TfmMain again(catalogue);
         EXPECT_EQ(again.Pages()->PageByClass<TfmAuthKey>()->edtAuthKey->text(), QString());
         EXPECT_EQ(again.Pages()->PageByClass<TfmCashDrawer>()->edtDrawerNumber->text(), QStringLiteral("1"));
+        EXPECT_NE(again.Pages()->PageByClass<TfmTaxOfficer>()->edtNewPasswordTI->text(), inspectorPassword);
+        EXPECT_EQ(again.Pages()->PageByClass<TfmTaxOfficer>()->edtRNM->text(), QStringLiteral("4455"));
     }
     ClearBenchSettings();
 }
