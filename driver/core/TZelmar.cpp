@@ -101,7 +101,9 @@ int TZelmar::call(MethodId id)
         LocalHandler handler = localHandler(id);
         return handler ? setResult(handler(*this)) : setResult(kNotSupportedByDriver);
     }
-    return callDevice(info);
+    const int rc = callDevice(info);
+    noteDeviceCall(*this, id, rc);
+    return rc;
 }
 
 ConnectionSettings TZelmar::connectionSettings() const
