@@ -8,6 +8,9 @@
 #include "emulator/engine/MarkingServer.h"
 #include "tests/emulator/ReceiptOnRegister.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 namespace marking = emu::marking;
@@ -303,4 +306,43 @@ TEST_F(Marking, ProductCodeOfAnOlderFormatPosition)
     driver->SetMarkingType(17485);
     driver->SetGTIN(QStringLiteral("12a"));
     EXPECT_NE(driver->FNSendItemCodeData(), 0);
+}
+
+// The server answers from the file the state names; a file it cannot read leaves the built-in
+// one, and the state's fault overrides the file's.
+TEST_F(Marking, TheServersFileComesFromTheState)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("codes.json"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"keys": ["AA01"], "codes": [{"code": "0104600000000009215zzzzz", "statuses": [3]}], "fault": "none"})");
+    file.close();
+    ASSERT_TRUE(engine->transact([&](emu::Store &s) { s.setValue(marking::kServerFile, path); }));
+    ASSERT_EQ(CheckCode(kUnknownCode, 3), 0);
+    EXPECT_EQ(driver->CheckItemLocalError(), 2) << "the file's keys replace the built-in ones";
+    EXPECT_EQ(driver->KMServerCheckingStatus(), kAllGood) << "known now, with the status it accepts";
+    ASSERT_EQ(driver->FNDeclineMarkingCode(), 0);
+    SetFault(QStringLiteral("answer-error"));
+    ASSERT_EQ(CheckCode(kUnknownCode, 3), 0);
+    EXPECT_EQ(driver->KMServerErrorCode(), 32);
+    EXPECT_EQ(driver->KMServerCheckingStatus(), 2) << "the default reason";
+    ASSERT_EQ(driver->FNDeclineMarkingCode(), 0);
+}
+
+TEST(MarkingServer, FilesAndFaults)
+{
+    marking::ServerData data;
+    QString error;
+    EXPECT_TRUE(marking::parseServerData(R"({"codes": [{"code": "01x"}], "fault": "answer-error:7"})", &data, &error));
+    EXPECT_EQ(data.fault, marking::ServerFault::AnswerError);
+    EXPECT_EQ(data.reason, 7);
+    for (const char *bad : {"[1]", "{\"fault\": \"slow\"}", "{\"codes\": [{}]}", "{\"reason\": 6}", "not json"})
+        EXPECT_FALSE(marking::parseServerData(bad, &data, &error)) << bad;
+    marking::ServerFault fault;
+    int reason = 0;
+    EXPECT_TRUE(marking::parseFault(QStringLiteral("timeout"), &fault, &reason));
+    EXPECT_EQ(fault, marking::ServerFault::Timeout);
+    for (const char *bad : {"timeout:2", "answer-error:6", "answer-error:x", "", "TIMEOUT"})
+        EXPECT_FALSE(marking::parseFault(QString::fromLatin1(bad), &fault, &reason)) << bad;
 }

@@ -13,8 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (rc == kGS1Ok && size > 0) {
         for (uint16_t offset : {d.kiz_id_offset, d.serial_offset, d.kpkiz_id_offset, d.kpkiz_sign_offset, d.expdate_offset, d.up_offset})
             FUZZ_CHECK(offset < size);
-        FUZZ_CHECK(size_t(d.serial_offset) + 2 + d.serial_size <= size);
-        FUZZ_CHECK(size_t(d.up_offset) + 2 + d.up_size <= size);
+        if (d.is_serial_present)
+            FUZZ_CHECK(size_t(d.serial_offset) + 2 + d.serial_size <= size);
+        if (d.up_offset != 0)
+            FUZZ_CHECK(size_t(d.up_offset) + 2 + d.up_size <= size);
     }
     QString code(qsizetype(size), Qt::Uninitialized);
     for (size_t i = 0; i < size; ++i)
