@@ -1,7 +1,7 @@
 // The codes the register draws itself beside the barcode writer: the GS1 DataBar family and
-// CODE32. What a reader can read is read back from the picture; the stacked kinds and the
-// limited kind, which the reader does not read, are compared with reference rows worked out
-// independently of this encoder.
+// CODE32. What a reader can read is read back from the picture; the limited kind, which the
+// reader does not read, and the separators of the stacked kinds, which it does not check, are
+// compared with reference rows worked out independently of this encoder.
 #include "emulator/engine/BarcodeRaster.h"
 #include "emulator/engine/DataBar.h"
 
@@ -78,6 +78,11 @@ TEST(OwnBarcodes, WhatTheReaderReadsBack)
         {Symbology::DataBar, "9999999999999", ZXing::BarcodeFormat::DataBar, "99999999999997"},
         {Symbology::DataBar, "04012345678901", ZXing::BarcodeFormat::DataBar, "04012345678901"},
         {Symbology::DataBarTruncated, "2001234567890", ZXing::BarcodeFormat::DataBar, "20012345678909"},
+        {Symbology::DataBarStacked, "1234567890123", ZXing::BarcodeFormat::DataBar, "12345678901231"},
+        {Symbology::DataBarStackedOmni, "7612345678900", ZXing::BarcodeFormat::DataBar, "76123456789008"},
+        {Symbology::DataBarExpandedStacked, "123456789012", ZXing::BarcodeFormat::DataBarExpanded, "(12)345678(90)12"},
+        {Symbology::DataBarExpandedStacked, "(90)A1B2C3D4(10)12345678901234567890", ZXing::BarcodeFormat::DataBarExpanded,
+         "(90)A1B2C3D4(10)12345678901234567890"},
         {Symbology::DataBarExpanded, "123456789012", ZXing::BarcodeFormat::DataBarExpanded, "(12)345678(90)12"},
         {Symbology::DataBarExpanded, "(01)12345678901231(10)1", ZXing::BarcodeFormat::DataBarExpanded, "(01)12345678901231(10)1"},
         {Symbology::DataBarExpanded, "(01)12345678901231(10)12", ZXing::BarcodeFormat::DataBarExpanded, "(01)12345678901231(10)12"},
