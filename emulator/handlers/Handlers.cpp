@@ -32,6 +32,7 @@ Handler handlerFor(zelmar::MethodId id)
             serviceHandlers(),
             taxInspectorHandlers(),
             dumpAndCardHandlers(),
+            markingHandlers(),
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)

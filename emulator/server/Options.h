@@ -34,6 +34,9 @@ struct ServerOptions {
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
     QString makeFirmware;      // write a firmware image to this file and end
     QString firmwareVersion;   // its version text (empty: the model's, with ".1" added)
+    // The stand-in marking server (kept in the state): its file of known codes, its fault.
+    QString markingCodes;
+    QString markingFault;      // empty: as the state has it
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
