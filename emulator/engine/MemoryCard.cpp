@@ -13,8 +13,11 @@ constexpr int kFileTypes = 2;
 
 void ensureSchema(Store &store)
 {
-    store.execute("CREATE TABLE IF NOT EXISTS card_files(type INTEGER PRIMARY KEY, data BLOB NOT NULL,"
-                  " next_block INTEGER NOT NULL, closed INTEGER NOT NULL)");
+    // A file's blocks as they came, and where each file stands.
+    store.execute("CREATE TABLE IF NOT EXISTS card_blocks(type INTEGER NOT NULL, number INTEGER NOT NULL, data BLOB NOT NULL,"
+                  " PRIMARY KEY(type, number)) WITHOUT ROWID");
+    store.execute("CREATE TABLE IF NOT EXISTS card_files(type INTEGER PRIMARY KEY, next_block INTEGER NOT NULL,"
+                  " closed INTEGER NOT NULL)");
 }
 
 } // namespace
@@ -24,28 +27,23 @@ int writeBlock(Store &store, int type, int number, const QByteArray &data)
     if (type < 0 || type >= kFileTypes || number < 0 || data.size() > kBlockSize)
         return kResultBadParameter;
     ensureSchema(store);
-    Statement &read = store.statement("SELECT data, next_block, closed FROM card_files WHERE type = ?");
+    Statement &read = store.statement("SELECT next_block, closed FROM card_files WHERE type = ?");
     read.bind(1, type);
-    QByteArray content;
     int next = 0;
     bool closed = true;
     if (read.step()) {
-        content = read.column(0).toByteArray();
-        next = read.column(1).toInt();
-        closed = read.column(2).toInt() != 0;
+        next = read.column(0).toInt();
+        closed = read.column(1).toInt() != 0;
     }
-    if (number == 0) {
-        content.clear();
-        closed = false;
-    } else if (closed || number != next) {
+    if (number == 0)
+        store.statement("DELETE FROM card_blocks WHERE type = ?").bind(1, type).exec();
+    else if (closed || number != next)
         return kResultBadParameter;
-    }
-    content += data;
-    store.statement("INSERT OR REPLACE INTO card_files(type, data, next_block, closed) VALUES(?, ?, ?, ?)")
+    store.statement("INSERT INTO card_blocks(type, number, data) VALUES(?, ?, ?)").bind(1, type).bind(2, number).bind(3, data).exec();
+    store.statement("INSERT OR REPLACE INTO card_files(type, next_block, closed) VALUES(?, ?, ?)")
         .bind(1, type)
-        .bind(2, content)
-        .bind(3, number + 1)
-        .bind(4, data.isEmpty() ? 1 : 0)
+        .bind(2, number + 1)
+        .bind(3, data.isEmpty() ? 1 : 0)
         .exec();
     return 0;
 }
@@ -53,13 +51,15 @@ int writeBlock(Store &store, int type, int number, const QByteArray &data)
 File file(Store &store, int type)
 {
     ensureSchema(store);
-    Statement &read = store.statement("SELECT data, closed FROM card_files WHERE type = ?");
-    read.bind(1, type);
     File f;
-    if (read.step()) {
-        f.data = read.column(0).toByteArray();
-        f.closed = read.column(1).toInt() != 0;
-    }
+    Statement &state = store.statement("SELECT closed FROM card_files WHERE type = ?");
+    state.bind(1, type);
+    if (state.step())
+        f.closed = state.column(0).toInt() != 0;
+    Statement &blocks = store.statement("SELECT data FROM card_blocks WHERE type = ? ORDER BY number");
+    blocks.bind(1, type);
+    while (blocks.step())
+        f.data += blocks.column(0).toByteArray();
     return f;
 }
 
@@ -67,6 +67,7 @@ void format(Store &store)
 {
     ensureSchema(store);
     store.execute("DELETE FROM card_files");
+    store.execute("DELETE FROM card_blocks");
 }
 
 QByteArray image(Store &store)

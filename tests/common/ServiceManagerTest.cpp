@@ -1,11 +1,14 @@
 // The service manager queries over a real message bus: a private dbus-daemon with a stand-in
-// for systemd's manager and units (on a thread of its own), asked the way the programs ask the
+// for systemd's manager and units, asked the way the programs ask the
 // system bus; and a bus that cannot be reached.
 #include "common/ServiceManager.h"
 #include "tests/support/ChildProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -13,35 +16,41 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
-#include <tuple>
 
 namespace {
 
-class TFakeUnit : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.systemd1.Unit")
-    Q_PROPERTY(QString LoadState READ LoadState)
-    Q_PROPERTY(QString ActiveState READ ActiveState)
+// systemd's manager and its units as a stand-in on the bus: LoadUnit gives a unit's object
+// (every unknown name the same "not-found" one), and the units answer Properties.Get for their
+// LoadState and ActiveState.
+class TFakeSystemd : public QDBusVirtualObject {
 public:
-    TFakeUnit(const QString &Load, const QString &Active) : FLoad(Load), FActive(Active) {}
-    QString LoadState() const { return FLoad; }
-    QString ActiveState() const { return FActive; }
+    struct TUnit {
+        QString Load;
+        QString Active;
+    };
+    QMap<QString, TUnit> Units; // by unit name
 
-private:
-    QString FLoad;
-    QString FActive;
-};
+    QString introspect(const QString &) const override { return {}; }
 
-class TFakeManager : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.systemd1.Manager")
-public:
-    QMap<QString, QString> Paths; // unit name -> object path; others are "not-found"
-
-public slots:
-    QDBusObjectPath LoadUnit(const QString &Name)
+    bool handleMessage(const QDBusMessage &Message, const QDBusConnection &Connection) override
     {
-        return QDBusObjectPath(Paths.value(Name, QStringLiteral("/org/freedesktop/systemd1/unit/missing")));
+        const QString prefix = QStringLiteral("/org/freedesktop/systemd1/unit/");
+        if (Message.member() == QLatin1String("LoadUnit")) {
+            const QString name = Message.arguments().value(0).toString();
+            const QString path = prefix + (Units.contains(name) ? QString(name).replace(u'.', u'_') : QStringLiteral("missing"));
+            return Connection.send(Message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        }
+        if (Message.member() == QLatin1String("Get") && Message.path().startsWith(prefix)) {
+            const QString object = Message.path().mid(prefix.size());
+            TUnit unit{QStringLiteral("not-found"), QStringLiteral("inactive")};
+            for (auto it = Units.cbegin(); it != Units.cend(); ++it)
+                if (QString(it.key()).replace(u'.', u'_') == object)
+                    unit = it.value();
+            const QString property = Message.arguments().value(1).toString();
+            const QString value = property == QLatin1String("LoadState") ? unit.Load : unit.Active;
+            return Connection.send(Message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        }
+        return false;
     }
 };
 
@@ -62,31 +71,19 @@ protected:
         while (!QFileInfo::exists(socket) && watchdog.elapsed() < 10000)
             QThread::msleep(10);
 
+        FSystemd.Units = {{QStringLiteral("running.service"), {QStringLiteral("loaded"), QStringLiteral("active")}},
+                          {QStringLiteral("starting.service"), {QStringLiteral("loaded"), QStringLiteral("activating")}},
+                          {QStringLiteral("stopped.service"), {QStringLiteral("loaded"), QStringLiteral("inactive")}},
+                          {QStringLiteral("crashed.service"), {QStringLiteral("loaded"), QStringLiteral("failed")}}};
         // The stand-in answers on a thread of its own, as systemd answers from its own process.
+        FSystemd.moveToThread(&FThread);
         FThread.start();
-        FManager.moveToThread(&FThread);
-        for (const auto &[name, load, active] : std::initializer_list<std::tuple<const char *, const char *, const char *>>{
-                 {"running.service", "loaded", "active"},
-                 {"starting.service", "loaded", "activating"},
-                 {"stopped.service", "loaded", "inactive"},
-                 {"crashed.service", "loaded", "failed"}}) {
-            const QString path = QStringLiteral("/org/freedesktop/systemd1/unit/") + QString::fromLatin1(name).section(u'.', 0, 0);
-            auto unit = std::make_unique<TFakeUnit>(QString::fromLatin1(load), QString::fromLatin1(active));
-            unit->moveToThread(&FThread);
-            FManager.Paths.insert(QString::fromLatin1(name), path);
-            FUnits.push_back({path, std::move(unit)});
-        }
-        FMissing = std::make_unique<TFakeUnit>(QStringLiteral("not-found"), QStringLiteral("inactive"));
-        FMissing->moveToThread(&FThread);
-
+        // It is reached through a connection of its own.
         QDBusConnection server = QDBusConnection::connectToBus(FAddress, QStringLiteral("fake-systemd"));
         ASSERT_TRUE(server.isConnected()) << server.lastError().message().toStdString();
         ASSERT_TRUE(server.registerService(QStringLiteral("org.freedesktop.systemd1")));
-        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/systemd1"), &FManager, QDBusConnection::ExportAllSlots));
-        for (const auto &[path, unit] : FUnits)
-            ASSERT_TRUE(server.registerObject(path, unit.get(), QDBusConnection::ExportAllProperties));
-        ASSERT_TRUE(server.registerObject(QStringLiteral("/org/freedesktop/systemd1/unit/missing"), FMissing.get(),
-                                          QDBusConnection::ExportAllProperties));
+        ASSERT_TRUE(server.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &FSystemd,
+                                                 QDBusConnection::SubPath));
     }
 
     void TearDown() override
@@ -106,9 +103,7 @@ private:
     QString FAddress;
     ChildProcess FDaemon;
     QThread FThread;
-    TFakeManager FManager;
-    std::vector<std::pair<QString, std::unique_ptr<TFakeUnit>>> FUnits;
-    std::unique_ptr<TFakeUnit> FMissing;
+    TFakeSystemd FSystemd;
 };
 
 TEST_F(ServiceManagerBus, TheUnitsStateIsTheServiceManagersCode)
@@ -141,4 +136,3 @@ TEST(ServiceManager, ABusThatCannotBeReachedMeansStoppedAndNotInstalled)
 
 } // namespace
 
-#include "ServiceManagerTest.moc"

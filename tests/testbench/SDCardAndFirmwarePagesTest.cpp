@@ -149,10 +149,12 @@ TEST(FirmwareChecks, OnlyTheExactLowerCaseMarkersCount)
 
 TEST_F(CardAndFirmwarePages, AnUnreachableRegisterGetsNoWarningAndNoUpdate)
 {
-    SetDriverFactory([] {
+    // A state file whose folder is a file: the register's memory cannot be opened.
+    const QString blocked = WriteFile(QStringLiteral("blocker"), "x") + QStringLiteral("/register.sqlite");
+    SetDriverFactory([blocked] {
         auto d = std::make_shared<TDriver>();
         d->SetConnectionType(zelmar::kConnectionBuiltIn);
-        d->SetEmulatorStateFile(QStringLiteral("/nonexistent/folder/register.sqlite"));
+        d->SetEmulatorStateFile(blocked);
         return d;
     });
     FreeDriver();
