@@ -36,5 +36,6 @@ LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
+LocalMethodTable paymentLocalMethods();
 
 } // namespace zelmar

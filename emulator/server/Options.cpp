@@ -26,7 +26,8 @@ const char kDescription[] =
     "--ofd runs a stand-in OFD, alone or beside the register: it answers every document a\n"
     "register sends with a ticket (\"ofd ADDRESS:PORT\" is printed at start). A register sends its\n"
     "documents to the OFD server and port of its OFD table. --replace-fn installs a new fiscal\n"
-    "storage; the old one's archive is kept in a file beside the state file.";
+    "storage; the old one's archive is kept in a file beside the state file. --payments runs a\n"
+    "stand-in payment processing server for payments by QR code.";
 
 void printError(const QString &text)
 {
@@ -88,6 +89,7 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-refuse"), QStringLiteral("The stand-in OFD refuses every document with the operator's error CODE (1 to 6)."), QStringLiteral("CODE")},
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
+        {QStringLiteral("payments"), QStringLiteral("Run a stand-in payment processing server (HTTP, JSON) on PORT (0: any free port; \"payments ADDRESS:PORT\" is printed at start); its payments are kept in the state file."), QStringLiteral("PORT")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
@@ -172,6 +174,11 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
             return ParseOutcome::ExitError;
         o->ofdRefuseCode = int(v);
     }
+    if (p.isSet(QStringLiteral("payments"))) {
+        if (!readInt(p, QStringLiteral("payments"), 0, 65535, &v))
+            return ParseOutcome::ExitError;
+        o->paymentsPort = int(v);
+    }
     o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
     o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
@@ -184,7 +191,7 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;
     }
-    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && !o->replaceFn) {
+    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && o->paymentsPort < 0 && !o->replaceFn) {
         printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));
         return ParseOutcome::ExitError;
     }

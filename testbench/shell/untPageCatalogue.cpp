@@ -15,6 +15,7 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -72,7 +73,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmFindDevice>,
              MakePage<TfmConnection>,
          }},
-        {"Pay Manager", false, {}},
+        {"Pay Manager", false, {MakePage<TfmPayMan>}},
     };
     return groups;
 }
