@@ -1,6 +1,7 @@
 #include "emulator/server/Options.h"
 
 #include "common/StrictConvert.h"
+#include "emulator/server/CashControlSender.h"
 #include "emulator/server/SerialServer.h"
 
 #include <QCommandLineParser>
@@ -90,6 +91,7 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
         {QStringLiteral("payments"), QStringLiteral("Run a stand-in payment processing server (HTTP, JSON) on PORT (0: any free port; \"payments ADDRESS:PORT\" is printed at start); its payments are kept in the state file."), QStringLiteral("PORT")},
+        {QStringLiteral("cashcontrol"), QStringLiteral("Send every line the register prints to a CashControl receiver at HOST:PORT over TCP (code page 866, CR LF after each line)."), QStringLiteral("HOST:PORT")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
@@ -179,6 +181,11 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
             return ParseOutcome::ExitError;
         o->paymentsPort = int(v);
     }
+    if (p.isSet(QStringLiteral("cashcontrol"))
+        && !parseHostPort(p.value(QStringLiteral("cashcontrol")), &o->cashControlHost, &o->cashControlPort)) {
+        printError(QStringLiteral("--cashcontrol: '%1' is not HOST:PORT").arg(p.value(QStringLiteral("cashcontrol"))));
+        return ParseOutcome::ExitError;
+    }
     o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
     o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
@@ -191,7 +198,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;
     }
-    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && o->paymentsPort < 0 && !o->replaceFn) {
+    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && o->paymentsPort < 0 && o->cashControlHost.isEmpty()
+        && !o->replaceFn) {
         printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));
         return ParseOutcome::ExitError;
     }

@@ -6,6 +6,7 @@
 #include "emulator/ofd/OfdServer.h"
 #include "emulator/payments/PaymentServer.h"
 #include "emulator/server/Announcer.h"
+#include "emulator/server/CashControlSender.h"
 #include "emulator/server/Options.h"
 #include "emulator/server/PaperFile.h"
 #include "emulator/server/SerialServer.h"
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     // A stand-in OFD alone opens no register.
     const bool servesRegister = options.tcpPort >= 0 || !options.serialPath.isEmpty();
     std::shared_ptr<emu::Engine> engine;
-    if (servesRegister || options.replaceFn || options.paymentsPort >= 0)
+    if (servesRegister || options.replaceFn || options.paymentsPort >= 0 || !options.cashControlHost.isEmpty())
         engine = emu::Engine::shared(options.stateFile, options.model);
     if (engine && !engine->isOpen()) {
         fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
@@ -114,7 +115,7 @@ int main(int argc, char **argv)
             return 1;
         }
         say(QStringLiteral("fn %1 archive %2").arg(serial, archive));
-        if (!servesRegister && options.ofdPort < 0 && options.paymentsPort < 0)
+        if (!servesRegister && options.ofdPort < 0 && options.paymentsPort < 0 && options.cashControlHost.isEmpty())
             return 0;
     }
 
@@ -177,6 +178,12 @@ int main(int argc, char **argv)
                 return 1;
             }
             say(QStringLiteral("payments %1:%2").arg(paymentServer->serverAddress().toString()).arg(paymentServer->serverPort()));
+        }
+        std::unique_ptr<emu::CashControlSender> cashControl;
+        if (!options.cashControlHost.isEmpty()) {
+            cashControl = std::make_unique<emu::CashControlSender>(engine, options.cashControlHost, options.cashControlPort);
+            cashControl->start();
+            say(QStringLiteral("cashcontrol %1:%2").arg(options.cashControlHost).arg(options.cashControlPort));
         }
         std::unique_ptr<emu::PaperFile> paper;
         QString paperError;

@@ -16,6 +16,7 @@
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/payments/fmuPayMan.h"
+#include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -71,6 +72,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmCashControl>,
              MakePage<TfmConnection>,
          }},
         {"Pay Manager", false, {MakePage<TfmPayMan>}},

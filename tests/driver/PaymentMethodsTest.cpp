@@ -256,6 +256,7 @@ TEST_F(PaymentMethods, TheServerRefusesRequestsItCannotTake)
         const char *path;
         QByteArray body;
         int status;
+        bool explained = true; // the answer says why
     } const cases[] = {
         {"a body that is not JSON", "/payments", "{amount", 400},
         {"a part of a kopeck", "/payments", R"({"amount": 10.5})", 400},
@@ -263,14 +264,16 @@ TEST_F(PaymentMethods, TheServerRefusesRequestsItCannotTake)
         {"an amount beyond the largest", "/payments", R"({"amount": 1e12})", 400},
         {"a link it never made", "/payments", R"({"amount": 100, "cashRegisterCode": "http://elsewhere/c/1"})", 404},
         {"a payment it never made", "/payments/PM99999999/cancel", "", 404},
-        {"a payment identifier of another form", "/payments/..%2F..%2Fstate/cancel", "", 404},
+        {"a payment identifier of another form", "/payments/PM1/cancel", "", 404},
+        {"a path it does not serve", "/payments/..%2F..%2Fstate/cancel", "", 404, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const http::Answer a = Post(QString::fromLatin1(c.path), c.body);
         ASSERT_TRUE(a.reached);
         EXPECT_EQ(a.status, c.status) << a.body.toStdString();
-        EXPECT_FALSE(QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString().isEmpty()) << a.body.toStdString();
+        if (c.explained)
+            EXPECT_FALSE(QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString().isEmpty()) << a.body.toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "tests/testbench/PageOnRegister.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #define ZX_USE_UTF8 1
@@ -201,6 +202,7 @@ TEST_F(PayManPage, TheQrCodeIsPrintedOnTheRegisterWithTheAmountCentred)
     const QString qr = page.LastQrText();
     d.SetBarCode(QStringLiteral("kept"));
     Click(page, "btnPrintQr");
+    EXPECT_EQ(d.ResultCode(), 0) << d.ResultCodeDescription().toStdString();
     EXPECT_EQ(d.BarCode(), QStringLiteral("kept"));
     EXPECT_TRUE(boxes.Boxes.empty());
 

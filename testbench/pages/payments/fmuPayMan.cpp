@@ -294,6 +294,10 @@ void TfmPayMan::btnPrintQrClick()
         d.SetStringForPrinting(GetCenterAlignedString(amountLine, PrintWidth(d)));
         Check(d.PrintString());
         Check(d.WaitForPrinting());
+        // The feed goes to the receipt ribbon, where the code is: a register feeds nothing unasked.
+        d.SetUseReceiptRibbon(true);
+        d.SetUseJournalRibbon(false);
+        d.SetUseSlipDocument(false);
         d.SetStringQuantity(kFeedAfterQr);
         Check(d.FeedDocument());
     });
