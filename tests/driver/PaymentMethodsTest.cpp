@@ -272,8 +272,9 @@ TEST_F(PaymentMethods, TheServerRefusesRequestsItCannotTake)
         const http::Answer a = Post(QString::fromLatin1(c.path), c.body);
         ASSERT_TRUE(a.reached);
         EXPECT_EQ(a.status, c.status) << a.body.toStdString();
-        if (c.explained)
+        if (c.explained) {
             EXPECT_FALSE(QJsonDocument::fromJson(a.body).object().value(QStringLiteral("error")).toString().isEmpty()) << a.body.toStdString();
+        }
     }
 }
 
