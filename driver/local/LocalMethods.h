@@ -38,4 +38,8 @@ LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 LocalMethodTable paymentLocalMethods();
 
+// What the driver notes of a device command once the register has answered it: the composite
+// tag being built by FNBeginSTLVTag and FNAddTag, which GetTagAsTLV encodes as the register does.
+void noteDeviceCall(TZelmar &Driver, MethodId Id, int Result);
+
 } // namespace zelmar

@@ -35,6 +35,9 @@ struct ServerOptions {
     QString cashControlHost;   // the CashControl receiver the printed lines go to (empty: none)
     quint16 cashControlPort = 0;
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    // The stand-in marking server (kept in the state): its file of known codes, its fault.
+    QString markingCodes;
+    QString markingFault;      // empty: as the state has it
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
