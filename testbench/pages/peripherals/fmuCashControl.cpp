@@ -35,8 +35,8 @@ const F kFields[] = {
 };
 
 const B kButtons[] = {
-    B("btnOpen", N_("Открыть порт")).Into(&T::btnOpen).Click(&T::btnOpenClick),
-    B("btnClose", N_("Закрыть порт")).Into(&T::btnClose).Click(&T::btnCloseClick),
+    B("btnOpenPort", N_("Открыть порт")).Into(&T::btnOpen).Click(&T::btnOpenClick),
+    B("btnClosePort", N_("Закрыть порт")).Into(&T::btnClose).Click(&T::btnCloseClick),
     B("btnClear", N_("Очистить")).Click(&T::btnClearClick),
     B("btnSave", N_("Сохранить")).Click(&T::btnSaveClick),
 };
