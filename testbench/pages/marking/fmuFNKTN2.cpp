@@ -3,12 +3,13 @@
 #include "common/BinUtils.h"
 #include "common/DateText.h"
 #include "common/LangUtils.h"
-#include "common/MarkingCodeTables.h"
 #include "common/gs1_parser.h"
 #include "driver/wrapper/untDriver.h"
+#include "testbench/pages/fiscal_storage/fmuFNOFD.h"
 #include "testbench/pages/fiscal_storage/fmuFNOperation.h"
 #include "testbench/pages/fiscal_storage/untFNNotificationArchive.h"
 #include "testbench/pages/marking/untBarcodeMemo.h"
+#include "testbench/pages/marking/untMarkingCodeTables.h"
 #include "testbench/pages/marking/untMarkingTypes.h"
 #include "testbench/shell/untPageKit.h"
 
@@ -70,7 +71,7 @@ const B kButtons[] = {
     B("btnGetMarkingCodeWorkStatus", N_("Запрос статуса по работе с КМ"))
         .Calls(TMethod::FNGetMarkingCodeWorkStatus)
         .Shows(&TfmFNKTN2::ShowWorkStatus),
-    B("btnGetKMServerExchangeStatus", N_("Получить сост. передачи увед."))
+    B("btnKMServerExchangeStatus", N_("Получить сост. передачи увед."))
         .Calls(TMethod::FNGetKMServerExchangeStatus)
         .Shows(&TfmFNKTN2::ShowExchangeStatus),
     B("btnMarkingClearBuffer", N_("Очистить рез-ты проверок КМ")).Calls(TMethod::FNMarkingClearBuffer),
@@ -100,11 +101,10 @@ TfmFNKTN2::TfmFNKTN2(QWidget *Parent) : TPage(Parent)
     memBarcode->setMaximumHeight(memBarcode->fontMetrics().lineSpacing() * 5);
     auto *codeNote = Note(N_("Данные штрихкода. Символ 0x1D следует записать как <0x1D>. При вставке в поле ввода заменяется автоматически"));
     auto *archiveNote = new QLabel(GetRes(N_("Выгрузка уведомлений на закладке \"Архив ФН\"")), this);
-    auto *notifications = Group(N_("Уведомления"),
-                                Row({FieldRow(this, kConfirmFields), {ButtonGrid(this, kNotificationButtons, 2), 1}}),
-                                "gbNotifications");
     SetPageLayout(this, Column({codeNote, memBarcode, FieldRow(this, kCodeFields),
-                                Row({{FieldGrid(this, kCheckFields), 1}, ButtonColumn(this, kButtons)}), notifications,
+                                Row({{FieldGrid(this, kCheckFields), 1}, ButtonColumn(this, kButtons)}),
+                                Note(N_("Уведомления")),
+                                Row({FieldRow(this, kConfirmFields), {ButtonGrid(this, kNotificationButtons, 2), 1}}),
                                 archiveNote, {ReportArea(this, &TfmFNKTN2::memResult, {TReportLayout::FiscalStorage(), false, "memResult"}), 1}}));
     connect(cbItemStatus, &QComboBox::currentIndexChanged, this, [this] { UpdateForm(); });
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, [this] { UpdateForm(); });
@@ -280,27 +280,30 @@ void TfmFNKTN2::ShowBlock(TReportLines &r, TDriver &d)
     Line(r, N_("Блок данных                  : "), QStringLiteral("\n") + StrToHex(d.DataBlock()));
 }
 
-TfmFNKTN2::TNotificationText TfmFNKTN2::ReadNotification(TDriver &d)
+TfmFNKTN2::TNotificationText TfmFNKTN2::ReadNotification(const std::function<TNotificationBlock()> &Read)
 {
     TNotificationText n;
-    const TNotificationRead read = ReadNotificationBlocks(
-        [&d] {
-            TNotificationBlock block;
-            block.Result = d.FNReadNotificationBlock();
-            if (block.Result == 0) {
-                block.Offset = d.DataOffset();
-                block.Size = d.NotificationSize();
-                block.Number = d.NotificationNumber();
-                block.Data = StringToBytes(d.DataBlock());
-            }
-            return block;
-        },
-        &n.Number, &n.Data);
+    const TNotificationRead read = ReadNotificationBlocks(Read, &n.Number, &n.Data);
     if (read == TNotificationRead::Whole)
         n.CheckSum = TFNNotificationArchive::GetCRC(n.Data);
     else if (read == TNotificationRead::Broken)
-        n.Number = 0; // a failed read: neither its number nor a checksum to confirm it with
+        n.Number = 0;
     return n;
+}
+
+TfmFNKTN2::TNotificationText TfmFNKTN2::ReadNotification(TDriver &d)
+{
+    return ReadNotification([&d] {
+        TNotificationBlock block;
+        block.Result = d.FNReadNotificationBlock();
+        if (block.Result == 0) {
+            block.Offset = d.DataOffset();
+            block.Size = d.NotificationSize();
+            block.Number = d.NotificationNumber();
+            block.Data = StringToBytes(d.DataBlock());
+        }
+        return block;
+    });
 }
 
 void TfmFNKTN2::btnReadNotificationClick()

@@ -9,6 +9,7 @@
 #include "testbench/shell/untPages.h"
 
 #include <QByteArray>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +19,7 @@ class QRadioButton;
 class TBarcodeMemo;
 class TDriver;
 class TReportLines;
+struct TNotificationBlock;
 
 class TfmFNKTN2 : public TPage {
     Q_OBJECT
@@ -40,7 +42,9 @@ public:
         quint16 CheckSum = 0;
         QByteArray Data;
     };
-    // One whole notification, block by block; number and checksum 0 unless it was read whole.
+    // One whole notification, block by block: the checksum only when it was read whole; a read
+    // that went wrong (an empty block, more than its size) gives neither number nor checksum.
+    static TNotificationText ReadNotification(const std::function<TNotificationBlock()> &Read);
     static TNotificationText ReadNotification(TDriver &Driver);
 
     void btnSendItemBarcodeClick();
