@@ -17,6 +17,8 @@
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/marking/fmuFNKTN.h"
 #include "testbench/pages/marking/fmuFNKTN2.h"
+#include "testbench/pages/payments/fmuPayMan.h"
+#include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -72,9 +74,10 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmCashControl>,
              MakePage<TfmConnection>,
          }},
-        {"Pay Manager", false, {}},
+        {"Pay Manager", false, {MakePage<TfmPayMan>}},
     };
     return groups;
 }
