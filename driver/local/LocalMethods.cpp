@@ -21,6 +21,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             firmwareLocalMethods(),
             imageLocalMethods(),
             tagLocalMethods(),
+            paymentLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -150,6 +150,24 @@ TEST(OwnBarcodes, DataThatDoesNotFitIsRefused)
         EXPECT_TRUE(Draw(c.symbology, c.data).isNull()) << c.data;
 }
 
+TEST(OwnBarcodes, TheTextPrintedWithTheCode)
+{
+    const struct {
+        Symbology symbology;
+        const char *data;
+        const char *text;
+    } cases[] = {
+        {Symbology::Code32, "12345678", "A123456788"},
+        {Symbology::Code32, "1234567", "1234567"}, // not a number of the kind: as sent
+        {Symbology::DataBar, "1234567890123", "(01)12345678901231"},
+        {Symbology::DataBarLimited, "01234567890128", "(01)01234567890128"},
+        {Symbology::DataBarExpanded, "(10)AB", "(10)AB"},
+        {Symbology::Code128, "abc", "abc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(emu::barcode::humanReadable(c.data, c.symbology), QString::fromLatin1(c.text)) << c.data;
+}
+
 TEST(OwnBarcodes, StackedRowsHoldTheOneRowSymbol)
 {
     // The upper row less its closing guard and the lower row less its opening guard give the
@@ -191,7 +209,7 @@ TEST(OwnBarcodes, HeightsOfTheRows)
     EXPECT_EQ(Draw(Symbology::DataBar, "1234567890123").width(), 96 * 2);
 }
 
-TEST(OwnBarcodes, ReferenceRowsOfTheKindsTheReaderCannotRead)
+TEST(OwnBarcodes, ReferenceRowsOfTheLimitedKindAndTheStackedSeparators)
 {
     struct Case {
         databar::Kind kind;
@@ -206,6 +224,10 @@ TEST(OwnBarcodes, ReferenceRowsOfTheKindsTheReaderCannotRead)
          {"01011101001000000100111000000001010000101111101010",
           "00001010100110111010000101011110101101010000110000",
           "10110100011001100101111111110001011011000111000101"}},
+        {databar::Kind::Stacked, "2914177763170",
+         {"01010000001001101100011111000001011001011011111010",
+          "00000110110100010010100000101110101101101100010000",
+          "10101001100011100101111111110001000010010001101101"}},
         {databar::Kind::StackedOmnidirectional, "1234567890123",
          {"01011101001000000100111000000001010000101111101010",
           "00000010110111111010000101010100101111010000010000",
