@@ -15,7 +15,7 @@ protected:
     // Closes a shift on the given day with one sale and one return of a sale.
     void CloseShiftWith(const QDate &day, double sale, double saleReturn)
     {
-        SetClock(QDateTime(day, QTime(10, 0)));
+        SetClock(QDateTime(day, QTime(18, 0)));
         driver->SetPassword(kCashier);
         ASSERT_EQ(Item(&TZelmar::Sale, sale, 1), 0);
         Pay({sale});

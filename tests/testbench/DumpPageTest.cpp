@@ -4,7 +4,9 @@
 #include "emulator/engine/Firmware.h"
 #include "testbench/pages/service/fmuDump.h"
 #include "testbench/pages/service/fmuReadDump.h"
+#include "driver/transports/Transport.h"
 #include "testbench/shell/untPageDialogs.h"
+#include "testbench/shell/untPageKit.h"
 #include "tests/support/EmulatorProcess.h"
 #include "tests/testbench/PageOnRegister.h"
 

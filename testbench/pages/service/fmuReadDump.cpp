@@ -100,7 +100,8 @@ TfmReadDump::TfmReadDump(QWidget *Parent) : TPage(Parent)
     FWorker->SetDisplay(kProgressIntervalMs, [this] { UpdateProgress(); });
 }
 
-TfmReadDump::~TfmReadDump() = default;
+// The worker writes the page's dump: it is stopped and waited for before anything of the page goes.
+TfmReadDump::~TfmReadDump() { FWorker.reset(); }
 
 bool TfmReadDump::Downloading() const { return FWorker->Running(); }
 
