@@ -15,6 +15,12 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/other/fmuCashCore.h"
+#include "testbench/pages/other/fmuCommand.h"
+#include "testbench/pages/other/fmuExtendedService.h"
+#include "testbench/pages/other/fmuIBMPrinter.h"
+#include "testbench/pages/other/fmuPresenter.h"
+#include "testbench/pages/other/fmuTest.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -67,9 +73,15 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,
          {
+             MakePage<TfmExtendedService>,
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmPresenter>,
+             MakePage<TfmIBMPrinter>,
+             MakePage<TfmCommand>,
+             MakePage<TfmCashCore>,
+             MakePage<TfmTest>,
              MakePage<TfmConnection>,
          }},
         {"Pay Manager", false, {}},
