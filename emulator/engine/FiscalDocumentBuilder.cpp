@@ -4,6 +4,7 @@
 #include "emulator/engine/FiscalDocuments.h"
 #include "emulator/engine/FiscalSign.h"
 #include "emulator/engine/FiscalTotals.h"
+#include "emulator/engine/Marking.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/StatusState.h"
@@ -243,8 +244,10 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         .exec();
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
     finishOpenDocument(store);
-    if (isReceiptType(doc.type))
+    if (isReceiptType(doc.type)) {
         countInTotals(store, doc);
+        marking::noteReceiptArchived(store, doc);
+    }
     printDocument(store, profile, doc, draft.print);
     if (out)
         *out = doc;

@@ -1,10 +1,13 @@
 #include "emulator/server/Options.h"
 
 #include "common/StrictConvert.h"
+#include "emulator/engine/MarkingServer.h"
 #include "emulator/server/SerialServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <cstdio>
@@ -89,6 +92,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
+        {QStringLiteral("marking-codes"), QStringLiteral("The marking server the register asks about codes answers from FILE (JSON: the storage's keys, the codes it knows with their statuses); kept in the state."), QStringLiteral("FILE")},
+        {QStringLiteral("marking-fault"), QStringLiteral("Fault of the marking server, kept in the state: timeout (no answer), answer-error[:REASON] (an answer the register cannot read, REASON 1 to 5 or 7), none."), QStringLiteral("FAULT")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
@@ -176,6 +181,26 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
     o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
     o->paperFile = p.value(QStringLiteral("paper"));
+    o->markingCodes = p.value(QStringLiteral("marking-codes"));
+    if (!o->markingCodes.isEmpty()) {
+        QFile file(o->markingCodes);
+        marking::ServerData data;
+        QString error;
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        if (!error.isEmpty() || !marking::parseServerData(file.readAll(), &data, &error)) {
+            printError(QStringLiteral("--marking-codes %1: %2").arg(o->markingCodes, error));
+            return ParseOutcome::ExitError;
+        }
+        o->markingCodes = QFileInfo(o->markingCodes).absoluteFilePath();
+    }
+    o->markingFault = p.value(QStringLiteral("marking-fault"));
+    marking::ServerFault fault;
+    int reason = 0;
+    if (p.isSet(QStringLiteral("marking-fault")) && !marking::parseFault(o->markingFault, &fault, &reason)) {
+        printError(QStringLiteral("--marking-fault: '%1' is not timeout, answer-error[:REASON] or none").arg(o->markingFault));
+        return ParseOutcome::ExitError;
+    }
     if (p.isSet(QStringLiteral("paper")) && (o->paperFile.isEmpty() || (o->tcpPort < 0 && o->serialPath.isEmpty()))) {
         printError(QStringLiteral("--paper needs a file name and a register to serve (--tcp or --serial)"));
         return ParseOutcome::ExitError;

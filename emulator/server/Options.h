@@ -32,6 +32,9 @@ struct ServerOptions {
     bool ofdRemote = false;    // the register may send to an OFD on another computer
     bool replaceFn = false;    // install a new fiscal storage at start
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    // The stand-in marking server (kept in the state): its file of known codes, its fault.
+    QString markingCodes;
+    QString markingFault;      // empty: as the state has it
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

@@ -1,6 +1,7 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
 #include "common/VersionInfo.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/MarkingServer.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/ofd/OfdServer.h"
@@ -103,6 +104,16 @@ int main(int argc, char **argv)
     if (engine) {
         say(QStringLiteral("state %1").arg(engine->stateFile()));
         engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    }
+    if (engine && (!options.markingCodes.isEmpty() || !options.markingFault.isEmpty())) {
+        engine->transact([&](emu::Store &s) {
+            if (!options.markingCodes.isEmpty())
+                s.setValue(emu::marking::kServerFile, options.markingCodes);
+            if (!options.markingFault.isEmpty()) {
+                s.setValue(emu::marking::kServerFault, options.markingFault);
+                s.removeValue(emu::marking::kServerReason);
+            }
+        });
     }
     if (engine && options.ofdRemote)
         engine->ofdSender().setRemoteHostsAllowed(true);
