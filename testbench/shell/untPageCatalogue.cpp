@@ -21,6 +21,8 @@
 #include "testbench/pages/other/fmuIBMPrinter.h"
 #include "testbench/pages/other/fmuPresenter.h"
 #include "testbench/pages/other/fmuTest.h"
+#include "testbench/pages/payments/fmuPayMan.h"
+#include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -77,6 +79,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmCashControl>,
              MakePage<TfmPresenter>,
              MakePage<TfmIBMPrinter>,
              MakePage<TfmCommand>,
@@ -84,7 +87,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmTest>,
              MakePage<TfmConnection>,
          }},
-        {"Pay Manager", false, {}},
+        {"Pay Manager", false, {MakePage<TfmPayMan>}},
     };
     return groups;
 }
