@@ -37,6 +37,7 @@ LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 LocalMethodTable paymentLocalMethods();
+LocalMethodTable receiptDatabaseLocalMethods();
 
 // What the driver notes of a device command once the register has answered it: the composite
 // tag being built by FNBeginSTLVTag and FNAddTag, which GetTagAsTLV encodes as the register does.
