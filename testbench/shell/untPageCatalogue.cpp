@@ -17,6 +17,7 @@
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
+#include "testbench/pages/peripherals/fmuPrintServer.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -72,6 +73,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmPrintServer>,
              MakePage<TfmCashControl>,
              MakePage<TfmConnection>,
          }},

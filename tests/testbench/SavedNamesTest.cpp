@@ -114,6 +114,8 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDIndex = 0"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDNumber = 0"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seTimeout = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmPrintServer..edtComputerName = "),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmPrintServer.cbComNumber = 0"),
         QStringLiteral("fmTabbedPage_11.PageControl..fmPayMan.edtClientPaymentID = "),
         QStringLiteral("fmTabbedPage_11.PageControl..fmPayMan.edtServerPaymentID = "),
         QStringLiteral("fmTabbedPage_11.PageControl..fmPayMan.edtSum = 10.50"),
