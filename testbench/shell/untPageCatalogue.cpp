@@ -15,6 +15,8 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/marking/fmuFNKTN.h"
+#include "testbench/pages/marking/fmuFNKTN2.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/peripherals/fmuPrintServer.h"
@@ -56,7 +58,7 @@ const std::vector<TPageGroup> &PageCatalogue()
                                   MakePage<TfmFNArchive>, MakePage<TfmRNM>}},
         {N_("ФН чеки (ФФД 1.05-1.2)"), true,
          {MakePage<TfmFNOperation>, MakePage<TfmFNCheckAttributes>, MakePage<TfmFNTag>, MakePage<TfmFNOperation2>,
-          MakePage<TfmFNAgent>}},
+          MakePage<TfmFNKTN>, MakePage<TfmFNKTN2>, MakePage<TfmFNAgent>}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
         {N_("Печать текста"), true,
