@@ -17,6 +17,12 @@
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/marking/fmuFNKTN.h"
 #include "testbench/pages/marking/fmuFNKTN2.h"
+#include "testbench/pages/other/fmuCashCore.h"
+#include "testbench/pages/other/fmuCommand.h"
+#include "testbench/pages/other/fmuExtendedService.h"
+#include "testbench/pages/other/fmuIBMPrinter.h"
+#include "testbench/pages/other/fmuPresenter.h"
+#include "testbench/pages/other/fmuTest.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
@@ -71,10 +77,16 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,
          {
+             MakePage<TfmExtendedService>,
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
              MakePage<TfmCashControl>,
+             MakePage<TfmPresenter>,
+             MakePage<TfmIBMPrinter>,
+             MakePage<TfmCommand>,
+             MakePage<TfmCashCore>,
+             MakePage<TfmTest>,
              MakePage<TfmConnection>,
          }},
         {"Pay Manager", false, {MakePage<TfmPayMan>}},
