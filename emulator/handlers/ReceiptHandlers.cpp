@@ -189,7 +189,6 @@ int excisableOperation(Call &c)
     return receipt::addLine(ctx, *type, line);
 }
 
-// A position of a fiscal-storage receipt: calculation sign, VAT rate, method and subject.
 // Measures of quantity of a position: pieces, mass, length, area, volume, energy, time, data
 // and "other".
 bool isMeasureUnit(int code)
@@ -230,6 +229,8 @@ Money fractionOfPrice(Money price, quint64 numerator, quint64 denominator)
     return money::roundToKopeck(static_cast<Money>(std::llround(part)));
 }
 
+// A position of a fiscal-storage receipt: calculation sign, VAT rate, method and subject, the
+// measure of its quantity or the fraction of a package it sells.
 int fnOperation(Call &c)
 {
     int op;

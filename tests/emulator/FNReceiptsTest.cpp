@@ -517,8 +517,9 @@ TEST_F(FNReceipts, MeasureOfQuantityAndFractionsOfAPackage)
         const qint64 since = TapeEnd();
         ASSERT_EQ(Open(1), 0) << c.what;
         ASSERT_EQ(Add(c.p), 0) << c.what;
-        if (c.sentMeasure)
+        if (c.sentMeasure) {
             ASSERT_EQ(SendByte(true, 2108, *c.sentMeasure), 0) << c.what;
+        }
         ASSERT_EQ(Close({1000}), 0) << c.what;
         const QList<TlvNode> items = childrenWith(Stored(driver->DocumentNumber()), 1059);
         ASSERT_EQ(items.size(), 1) << c.what;
@@ -526,9 +527,10 @@ TEST_F(FNReceipts, MeasureOfQuantityAndFractionsOfAPackage)
         EXPECT_LE(childrenWith(items[0].children, 2108).size(), 1) << c.what << ": one measure per position";
         const QList<TlvNode> fractions = childrenWith(items[0].children, 1291);
         ASSERT_EQ(fractions.size(), c.storedFraction ? 1 : 0) << c.what;
-        if (c.storedFraction)
+        if (c.storedFraction) {
             expectTags(fractions[0].children, {{1293, num(qulonglong(c.storedFraction->first))}, {1294, num(qulonglong(c.storedFraction->second))}},
                        c.what);
+        }
         if (c.paper) {
             const QString paper = Tape(since);
             EXPECT_TRUE(HasLine(PaperLines(paper), QRegularExpression(QString::fromUtf8(c.paper)))) << c.what << "\n"
