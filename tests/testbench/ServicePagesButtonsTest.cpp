@@ -25,10 +25,11 @@ bool NotCarriedOut(int Code)
            Code == zelmar::kNotSupportedByDriver;
 }
 
-// Buttons that cannot be pressed blindly: page class, button object name, why.
+// Buttons that cannot be pressed blindly: page class, the buttons' object names (blank-separated;
+// "*" for every button of the page), why.
 const struct {
     const char *page;
-    const char *button;
+    const char *buttons;
     const char *reason;
 } kNotPressed[] = {
     {"TfmConnectionTest", "btnStart", "exchanges with the register until stopped"},
@@ -36,6 +37,8 @@ const struct {
     {"TfmPrintTest", "btnStart", "prints until stopped"},
     {"TfmFindDevice", "btnFindDevice", "probes the machine's own serial ports for a register"},
     {"TfmCashControl", "btnOpenPort", "listens on a port for a peer outside the register"},
+    {"TfmPrintServer", "btnServerConnect btnServerDisconnect btnLockPort btnUnlockPort btnAdminUnlockPort btnAdminUnlockPorts",
+     "talks to a remote port server, not to the register"},
     {"TfmPayMan", "*", "talks to a payment server, not to the register"},
 };
 
@@ -44,7 +47,8 @@ bool Pressed(const QWidget *page, const QPushButton *button)
     const char *pageClass = page->metaObject()->className();
     const QString name = button->objectName();
     return std::none_of(std::begin(kNotPressed), std::end(kNotPressed), [&](const auto &e) {
-        return qstrcmp(e.page, pageClass) == 0 && (qstrcmp(e.button, "*") == 0 || name == QLatin1String(e.button));
+        const QStringList buttons = QString::fromLatin1(e.buttons).split(QLatin1Char(' '));
+        return qstrcmp(e.page, pageClass) == 0 && (buttons.contains(QStringLiteral("*")) || buttons.contains(name));
     });
 }
 
