@@ -1,6 +1,8 @@
 #include "testbench/shell/untPageCatalogue.h"
 
 #include "common/LangUtils.h"
+#include "testbench/pages/database/fmuDB.h"
+#include "testbench/pages/database/fmuDBSession.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNAgent.h"
 #include "testbench/pages/fiscal_storage/fmuFNArchive.h"
@@ -25,6 +27,7 @@
 #include "testbench/pages/other/fmuTest.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
+#include "testbench/pages/peripherals/fmuPrintServer.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -74,13 +77,14 @@ const std::vector<TPageGroup> &PageCatalogue()
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true, {}},
-        {N_("БД чеков"), true, {}},
+        {N_("БД чеков"), true, {MakePage<TfmDB>, MakePage<TfmDBSession>}},
         {N_("Прочее"), true,
          {
              MakePage<TfmExtendedService>,
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmPrintServer>,
              MakePage<TfmCashControl>,
              MakePage<TfmPresenter>,
              MakePage<TfmIBMPrinter>,
