@@ -22,6 +22,8 @@ const LocalMethodEntry &entryOf(MethodId id)
             imageLocalMethods(),
             tagLocalMethods(),
             paymentLocalMethods(),
+            receiptDatabaseLocalMethods(),
+            printServerLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

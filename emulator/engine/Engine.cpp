@@ -142,7 +142,12 @@ QByteArray Engine::handleBody(const QByteArray &body)
             result = fm::lockAnswer(*m_store, id);
             if (result == 0)
                 result = handler(call);
-            if (result != 0 && call.keepsOnFailure()) {
+            // A command whose state could not be read or written fully is undone as a whole and
+            // says so, whatever its handler made of the failed statement.
+            if (m_store->failed()) {
+                result = storageFailureResult(*m_store);
+                m_store->rollback();
+            } else if (result != 0 && call.keepsOnFailure()) {
                 if (!m_store->commit()) {
                     result = storageFailureResult(*m_store);
                     m_store->rollback();

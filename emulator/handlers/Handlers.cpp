@@ -32,6 +32,7 @@ Handler handlerFor(zelmar::MethodId id)
             serviceHandlers(),
             taxInspectorHandlers(),
             dumpAndCardHandlers(),
+            peripheralHandlers(),
             markingHandlers(),
         };
         for (const HandlerTable &t : tables)

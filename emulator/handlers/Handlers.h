@@ -29,6 +29,7 @@ HandlerTable reportHandlers();
 HandlerTable serviceHandlers();
 HandlerTable taxInspectorHandlers();
 HandlerTable dumpAndCardHandlers();
+HandlerTable peripheralHandlers();
 HandlerTable markingHandlers();
 
 // The rate index (0..9) of the register's serial interface (exchange parameters, port 0): the

@@ -1,6 +1,8 @@
 #include "testbench/shell/untPageCatalogue.h"
 
 #include "common/LangUtils.h"
+#include "testbench/pages/database/fmuDB.h"
+#include "testbench/pages/database/fmuDBSession.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNAgent.h"
 #include "testbench/pages/fiscal_storage/fmuFNArchive.h"
@@ -17,8 +19,15 @@
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
 #include "testbench/pages/marking/fmuFNKTN.h"
 #include "testbench/pages/marking/fmuFNKTN2.h"
+#include "testbench/pages/other/fmuCashCore.h"
+#include "testbench/pages/other/fmuCommand.h"
+#include "testbench/pages/other/fmuExtendedService.h"
+#include "testbench/pages/other/fmuIBMPrinter.h"
+#include "testbench/pages/other/fmuPresenter.h"
+#include "testbench/pages/other/fmuTest.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
+#include "testbench/pages/peripherals/fmuPrintServer.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -81,13 +90,20 @@ const std::vector<TPageGroup> &PageCatalogue()
          {MakePage<TfmFirmwareUpdate>, MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmReadDump>,
           MakePage<TfmCashDrawer>, MakePage<TfmSDCard>, MakePage<TfmTaxOfficer>, MakePage<TfmTaxOfficer2>,
           MakePage<TfmAuthKey>, MakePage<TfmReboot>}},
-        {N_("БД чеков"), true, {}},
+        {N_("БД чеков"), true, {MakePage<TfmDB>, MakePage<TfmDBSession>}},
         {N_("Прочее"), true,
          {
+             MakePage<TfmExtendedService>,
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmPrintServer>,
              MakePage<TfmCashControl>,
+             MakePage<TfmPresenter>,
+             MakePage<TfmIBMPrinter>,
+             MakePage<TfmCommand>,
+             MakePage<TfmCashCore>,
+             MakePage<TfmTest>,
              MakePage<TfmConnection>,
          }},
         {"Pay Manager", false, {MakePage<TfmPayMan>}},
