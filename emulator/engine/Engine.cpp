@@ -137,7 +137,12 @@ QByteArray Engine::handleBody(const QByteArray &body)
         } else {
             Call call(*this, *m_store, id, inputs);
             result = handler(call);
-            if (result == 0) {
+            // A command whose state could not be read or written fully is undone as a whole and
+            // says so, whatever its handler made of the failed statement.
+            if (m_store->failed()) {
+                result = storageFailureResult(*m_store);
+                m_store->rollback();
+            } else if (result == 0) {
                 if (m_store->commit()) {
                     outputs = call.outputs();
                     m_ofd->wake();
