@@ -4,6 +4,8 @@
 #include "driver/payments/PaymentCodes.h"
 
 #include <QHash>
+#include <cstddef>
+#include <iterator>
 
 namespace zelmar {
 namespace {
@@ -41,6 +43,7 @@ constexpr CodeText kCodeTexts[] = {
     {kPayNotFound, N_("Платеж или кассовая ссылка не найдены на сервере платежей")},
     {kPayWrongStatus, N_("Операция недопустима в текущем статусе платежа")},
     {kPayRefused, N_("Сервер платежей отклонил запрос")},
+    {kNoMoreDocuments, N_("Больше нет документов в базе чеков")},
     {kDocumentNotInDatabase, N_("Документ не найден в базе чеков")},
     {kReceiptDatabaseError, N_("Ошибка базы чеков")},
     {0x01, N_("ФН: Неизвестная команда, неверный формат посылки или неизвестные параметры")},
@@ -114,6 +117,17 @@ constexpr CodeText kCodeTexts[] = {
     {kRegStateFull, N_("Нет места для записи памяти ККТ")},
     {kRegStateWriteError, N_("Ошибка записи памяти ККТ")},
 };
+
+// One code, one text: a code given twice would show the later text for both meanings.
+constexpr bool EveryCodeOnce()
+{
+    for (std::size_t i = 0; i < std::size(kCodeTexts); ++i)
+        for (std::size_t j = i + 1; j < std::size(kCodeTexts); ++j)
+            if (kCodeTexts[i].code == kCodeTexts[j].code)
+                return false;
+    return true;
+}
+static_assert(EveryCodeOnce(), "a result code appears twice in the code table");
 
 const QHash<int, const char *> &table()
 {

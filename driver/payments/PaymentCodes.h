@@ -4,12 +4,12 @@
 namespace zelmar {
 
 enum PaymentResult : int {
-    kPayServerUnreachable = -40, // no answer from the payment server
-    kPayAnswerInvalid = -41,     // the payment server's answer does not decode
-    kPayNoPayment = -42,         // no payment handled yet to check or cancel
-    kPayNotFound = -43,          // the server knows no such payment or cash-register link
-    kPayWrongStatus = -44,       // the payment's status does not allow the operation
-    kPayRefused = -45,           // the server refused the request's values
+    kPayServerUnreachable = -60, // no answer from the payment server
+    kPayAnswerInvalid = -61,     // the payment server's answer does not decode
+    kPayNoPayment = -62,         // no payment handled yet to check or cancel
+    kPayNotFound = -63,          // the server knows no such payment or cash-register link
+    kPayWrongStatus = -64,       // the payment's status does not allow the operation
+    kPayRefused = -65,           // the server refused the request's values
 };
 
 } // namespace zelmar
