@@ -7,7 +7,7 @@ build="${1:-$here/build}"
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-sqlite libgl1-mesa-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev libzxing-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext

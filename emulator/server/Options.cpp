@@ -26,7 +26,13 @@ const char kDescription[] =
     "--ofd runs a stand-in OFD, alone or beside the register: it answers every document a\n"
     "register sends with a ticket (\"ofd ADDRESS:PORT\" is printed at start). A register sends its\n"
     "documents to the OFD server and port of its OFD table. --replace-fn installs a new fiscal\n"
-    "storage; the old one's archive is kept in a file beside the state file.";
+    "storage; the old one's archive is kept in a file beside the state file.\n"
+    "\n"
+    "SIGHUP restarts the register: it prints \"restarting\", leaves the network, and after the\n"
+    "model's restart time (or --restart-time) comes back on the address and TCP port its tables\n"
+    "name (tables 16, 21, 22): a static address when this computer has it (any 127.x.x.x does),\n"
+    "else the --dhcp-address for a link set to DHCP; it prints \"tcp ADDRESS:PORT\" and\n"
+    "\"restarted\".";
 
 void printError(const QString &text)
 {
@@ -89,6 +95,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
+        {QStringLiteral("dhcp-address"), QStringLiteral("The address a register set to DHCP obtains after a restart (default 127.0.0.1)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("restart-time"), QStringLiteral("A restart takes MS milliseconds instead of the model's time."), QStringLiteral("MS")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
@@ -171,6 +179,19 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         if (!readInt(p, QStringLiteral("ofd-refuse"), 1, 6, &v))
             return ParseOutcome::ExitError;
         o->ofdRefuseCode = int(v);
+    }
+    if (p.isSet(QStringLiteral("dhcp-address"))) {
+        if (!readAddress(p, QStringLiteral("dhcp-address"), &o->dhcpAddress))
+            return ParseOutcome::ExitError;
+        if (o->dhcpAddress.protocol() != QAbstractSocket::IPv4Protocol) {
+            printError(QStringLiteral("--dhcp-address: '%1' is not an IPv4 address").arg(p.value(QStringLiteral("dhcp-address"))));
+            return ParseOutcome::ExitError;
+        }
+    }
+    if (p.isSet(QStringLiteral("restart-time"))) {
+        if (!readInt(p, QStringLiteral("restart-time"), 0, 600000, &v))
+            return ParseOutcome::ExitError;
+        o->restartMs = int(v);
     }
     o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));

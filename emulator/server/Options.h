@@ -32,6 +32,9 @@ struct ServerOptions {
     bool ofdRemote = false;    // the register may send to an OFD on another computer
     bool replaceFn = false;    // install a new fiscal storage at start
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    // The network after a restart (SIGHUP).
+    QHostAddress dhcpAddress = QHostAddress(QHostAddress::LocalHost); // what DHCP "gives"
+    int restartMs = -1;        // -1: the model's restart time
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };
