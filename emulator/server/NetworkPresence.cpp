@@ -2,6 +2,7 @@
 
 #include "emulator/engine/Engine.h"
 #include "emulator/engine/NetworkLink.h"
+#include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/server/Announcer.h"
 #include "emulator/server/TcpServer.h"
@@ -119,6 +120,8 @@ void NetworkPresence::comeBack()
         if (m_settings.announce)
             startAnnouncing();
     }
+    // On its new link the register offers its waiting documents to the OFD at once.
+    m_engine->ofdSender().retryNow();
     m_say(QStringLiteral("restarted"));
     emit restarted();
 }
