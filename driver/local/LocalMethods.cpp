@@ -20,6 +20,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             archiveLocalMethods(),
             imageLocalMethods(),
             tagLocalMethods(),
+            paymentLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -36,5 +36,10 @@ LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
+LocalMethodTable paymentLocalMethods();
+
+// What the driver notes of a device command once the register has answered it: the composite
+// tag being built by FNBeginSTLVTag and FNAddTag, which GetTagAsTLV encodes as the register does.
+void noteDeviceCall(TZelmar &Driver, MethodId Id, int Result);
 
 } // namespace zelmar

@@ -8,6 +8,7 @@
 #include "emulator/engine/ShiftReports.h"
 #include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Marking.h"
 #include "emulator/engine/Tags.h"
 #include "emulator/store/Store.h"
 
@@ -22,6 +23,7 @@ void ensureRegisterSchema(Store &store)
     receipt::ensureSchema(store);
     totals::ensureSchema(store);
     reports::ensureSchema(store);
+    marking::ensureSchema(store);
     (void)store;
 }
 

@@ -1,9 +1,12 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
 #include "common/VersionInfo.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/MarkingServer.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/ofd/OfdServer.h"
+#include "emulator/payments/PaymentServer.h"
+#include "emulator/server/CashControlSender.h"
 #include "emulator/server/NetworkPresence.h"
 #include "emulator/server/Options.h"
 #include "emulator/server/PaperFile.h"
@@ -103,7 +106,7 @@ int main(int argc, char **argv)
     // A stand-in OFD alone opens no register.
     const bool servesRegister = options.tcpPort >= 0 || !options.serialPath.isEmpty();
     std::shared_ptr<emu::Engine> engine;
-    if (servesRegister || options.replaceFn)
+    if (servesRegister || options.replaceFn || options.paymentsPort >= 0 || !options.cashControlHost.isEmpty())
         engine = emu::Engine::shared(options.stateFile, options.model);
     if (engine && !engine->isOpen()) {
         fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
@@ -112,6 +115,16 @@ int main(int argc, char **argv)
     if (engine) {
         say(QStringLiteral("state %1").arg(engine->stateFile()));
         engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    }
+    if (engine && (!options.markingCodes.isEmpty() || !options.markingFault.isEmpty())) {
+        engine->transact([&](emu::Store &s) {
+            if (!options.markingCodes.isEmpty())
+                s.setValue(emu::marking::kServerFile, options.markingCodes);
+            if (!options.markingFault.isEmpty()) {
+                s.setValue(emu::marking::kServerFault, options.markingFault);
+                s.removeValue(emu::marking::kServerReason);
+            }
+        });
     }
     if (engine && options.ofdRemote)
         engine->ofdSender().setRemoteHostsAllowed(true);
@@ -122,7 +135,7 @@ int main(int argc, char **argv)
             return 1;
         }
         say(QStringLiteral("fn %1 archive %2").arg(serial, archive));
-        if (!servesRegister && options.ofdPort < 0)
+        if (!servesRegister && options.ofdPort < 0 && options.paymentsPort < 0 && options.cashControlHost.isEmpty())
             return 0;
     }
 
@@ -131,6 +144,7 @@ int main(int argc, char **argv)
         std::unique_ptr<emu::NetworkPresence> network;
         std::unique_ptr<emu::SerialServer> serial;
         std::unique_ptr<emu::ofd::OfdServer> ofdServer;
+        std::unique_ptr<emu::payments::PaymentServer> paymentServer;
         QString error;
         if (engine) {
             emu::NetworkPresence::Settings net;
@@ -169,6 +183,21 @@ int main(int argc, char **argv)
                 return 1;
             }
             say(QStringLiteral("ofd %1:%2").arg(ofdServer->serverAddress().toString()).arg(ofdServer->serverPort()));
+        }
+        if (options.paymentsPort >= 0) {
+            paymentServer = std::make_unique<emu::payments::PaymentServer>(engine);
+            paymentServer->setReport(say);
+            if (!paymentServer->listen(options.bindAddress, quint16(options.paymentsPort), &error)) {
+                fail(QStringLiteral("payments %1:%2: %3").arg(options.bindAddress.toString()).arg(options.paymentsPort).arg(error));
+                return 1;
+            }
+            say(QStringLiteral("payments %1:%2").arg(paymentServer->serverAddress().toString()).arg(paymentServer->serverPort()));
+        }
+        std::unique_ptr<emu::CashControlSender> cashControl;
+        if (!options.cashControlHost.isEmpty()) {
+            cashControl = std::make_unique<emu::CashControlSender>(engine, options.cashControlHost, options.cashControlPort);
+            cashControl->start();
+            say(QStringLiteral("cashcontrol %1:%2").arg(options.cashControlHost).arg(options.cashControlPort));
         }
         std::unique_ptr<emu::PaperFile> paper;
         QString paperError;

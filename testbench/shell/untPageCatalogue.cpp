@@ -15,6 +15,8 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/payments/fmuPayMan.h"
+#include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -70,9 +72,10 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmCashControl>,
              MakePage<TfmConnection>,
          }},
-        {"Pay Manager", false, {}},
+        {"Pay Manager", false, {MakePage<TfmPayMan>}},
     };
     return groups;
 }
