@@ -40,6 +40,8 @@ void TCheckLANWorkTask::SetDhcpWait(int LimitMs, int PollMs)
 
 void TCheckLANWorkTask::Execute()
 {
+    // A run still under way is ended first: it reads what is set here.
+    EndWork();
     TController &c = Controller();
     FIsRNDIS = c.IsRNDIS;
     FIP = c.IP;
