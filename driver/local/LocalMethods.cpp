@@ -21,6 +21,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             imageLocalMethods(),
             tagLocalMethods(),
             paymentLocalMethods(),
+            printServerLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

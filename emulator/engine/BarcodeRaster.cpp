@@ -1,5 +1,6 @@
 #include "emulator/engine/BarcodeRaster.h"
 
+#include "common/CodePage.h"
 #include "emulator/engine/DataBar.h"
 
 #include <ZXing/BitMatrix.h>
@@ -144,6 +145,17 @@ QByteArray code32Text(const QByteArray &nineDigits)
     for (int i = kCode32Characters - 1; i >= 0; --i, value /= 32)
         text[i] = kBase32[value % 32];
     return text;
+}
+
+QString humanReadable(const QByteArray &data, Symbology s)
+{
+    const std::optional<QByteArray> content = normalised(s, data);
+    const std::optional<databar::Kind> kind = info(s).dataBar;
+    if (content && s == Symbology::Code32)
+        return QLatin1Char('A') + QString::fromLatin1(*content);
+    if (content && kind && *kind != databar::Kind::Expanded && *kind != databar::Kind::ExpandedStacked)
+        return QStringLiteral("(01)") + QString::fromLatin1(databar::withCheckDigit(*content));
+    return Cp1251ToString(data);
 }
 
 std::optional<QByteArray> normalised(Symbology s, const QByteArray &data)

@@ -44,6 +44,10 @@ std::optional<QByteArray> normalised(Symbology symbology, const QByteArray &data
 // Code 39 bars carry.
 QByteArray code32Text(const QByteArray &nineDigits);
 
+// The text printed with the code: a CODE32 number as "A" and its nine digits, a 14-digit
+// DataBar code as "(01)" and the item number with its check digit, other data as sent.
+QString humanReadable(const QByteArray &data, Symbology symbology);
+
 // The code drawn: black dots on white (Format_Grayscale8), at its module size and height, with
 // no quiet zone; nothing when the data does not fit the symbology.
 std::optional<QImage> render(const QByteArray &data, const Drawing &drawing);

@@ -579,6 +579,8 @@ Rows expandedStackedRows(const Expanded &e)
 
 } // namespace
 
+QByteArray withCheckDigit(const QByteArray &digits) { return digits + char('0' + checkDigit(digits)); }
+
 std::optional<QByteArray> itemNumber(const QByteArray &data, bool limited)
 {
     if (!allDigits(data) || (data.size() != 13 && data.size() != 14))

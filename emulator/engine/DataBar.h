@@ -24,6 +24,9 @@ using Rows = std::vector<Row>;
 // a limited symbol holds only numbers that begin with 0 or 1. Nothing when the data is not one.
 std::optional<QByteArray> itemNumber(const QByteArray &data, bool limited);
 
+// Digits followed by their GS1 check digit.
+QByteArray withCheckDigit(const QByteArray &digits);
+
 // An element string as the expanded kinds encode it: the application identifiers in
 // parentheses ("(01)…(10)…") or already joined, with GS (1Dh) after a field of variable length.
 // Nothing when a character cannot be encoded or the data is too long for one symbol.

@@ -29,6 +29,7 @@ Handler handlerFor(zelmar::MethodId id)
             receiptHandlers(),
             // After the fiscal storage's table: the Z report prints the shift's totals first.
             reportHandlers(),
+            peripheralHandlers(),
             markingHandlers(),
         };
         for (const HandlerTable &t : tables)

@@ -150,6 +150,24 @@ TEST(OwnBarcodes, DataThatDoesNotFitIsRefused)
         EXPECT_TRUE(Draw(c.symbology, c.data).isNull()) << c.data;
 }
 
+TEST(OwnBarcodes, TheTextPrintedWithTheCode)
+{
+    const struct {
+        Symbology symbology;
+        const char *data;
+        const char *text;
+    } cases[] = {
+        {Symbology::Code32, "12345678", "A123456788"},
+        {Symbology::Code32, "1234567", "1234567"}, // not a number of the kind: as sent
+        {Symbology::DataBar, "1234567890123", "(01)12345678901231"},
+        {Symbology::DataBarLimited, "01234567890128", "(01)01234567890128"},
+        {Symbology::DataBarExpanded, "(10)AB", "(10)AB"},
+        {Symbology::Code128, "abc", "abc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(emu::barcode::humanReadable(c.data, c.symbology), QString::fromLatin1(c.text)) << c.data;
+}
+
 TEST(OwnBarcodes, StackedRowsHoldTheOneRowSymbol)
 {
     // The upper row less its closing guard and the lower row less its opening guard give the

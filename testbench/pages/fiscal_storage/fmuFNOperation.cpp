@@ -82,6 +82,8 @@ TItems ProductAssignedStatusItems()
             {N_("255. Статус товара не изменился"), 255}};
 }
 
+} // namespace
+
 TItems MeasureUnitItems()
 {
     return {{N_("0. шт. или ед."), 0},
@@ -109,6 +111,8 @@ TItems MeasureUnitItems()
             {N_("83. Терабайт"), 83},
             {N_("255. Иное"), 255}};
 }
+
+namespace {
 
 TItems TaxItems()
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Texts of the fiscal storage's answers about a marking code, of the online check by the
-// marking system's server and of the notifications about sold marked goods. The texts are
-// fixed: the same in every language.
+// marking system's server and of the state of the notifications about sold marked goods, as
+// the marking-code page prints them (through the bench's catalogue). The state of their
+// exchange is MessageStateToStr of the OFD page.
 
 #include "common/CodeTable.h"
 
@@ -24,7 +25,6 @@ QString KMServerErrorCodeToStr(qint64 Code);    // KMServerErrorCode; empty for 
 // KMServerCheckingStatus: five lines, one per bit 0 to 4.
 QString KMServerCheckingStatusToStr(qint64 Value);
 QString ReasonErrorToStr(qint64 Code);          // KMServerCheckingStatus when the server error is 32
-QString MessageStateToStr(qint64 Code);         // MessageState
 QString MCCheckStatusToStr(qint64 Code);        // MCCheckStatus
 QString MCNotificationStatusToStr(qint64 Code); // MCNotificationStatus
 QString MCStorageSizeToStr(qint64 Code);        // MCStorageSize

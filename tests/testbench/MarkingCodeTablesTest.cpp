@@ -1,5 +1,5 @@
 // Texts of the marking-code checks and of the notifications about sold marked goods.
-#include "common/MarkingCodeTables.h"
+#include "testbench/pages/marking/untMarkingCodeTables.h"
 
 #include <QStringList>
 #include <functional>
@@ -60,8 +60,6 @@ TEST(MarkingCodeTables, CodeTablesAndTheirOtherValues)
         {KMServerErrorCodeToStr, 32, ""},
         {ReasonErrorToStr, 7, "Неверная длина ответа"},
         {ReasonErrorToStr, 6, "неизвестное значение"},
-        {MessageStateToStr, 2, "ожидание квитанции на уведомление"},
-        {MessageStateToStr, -1, "неизвестное значение"},
         {MCCheckStatusToStr, 0, "работа с КМ временно заблокирована"},
         {MCCheckStatusToStr, 4, "получен ответ на запрос о статусе КМ в команде B6h"},
         {MCCheckStatusToStr, 5, "неизвестное значение"},
