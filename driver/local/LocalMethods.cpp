@@ -21,6 +21,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             imageLocalMethods(),
             tagLocalMethods(),
             paymentLocalMethods(),
+            receiptDatabaseLocalMethods(),
             printServerLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)

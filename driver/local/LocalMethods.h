@@ -37,6 +37,7 @@ LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 LocalMethodTable paymentLocalMethods();
+LocalMethodTable receiptDatabaseLocalMethods();
 LocalMethodTable printServerLocalMethods();
 
 // The port lock of an object that works with a print server: the port on the server is held

@@ -89,6 +89,9 @@ bool usesPrintServer(TZelmar &d)
 
 int lockRemotePort(TZelmar &d)
 {
+    // The link to a port of the server holds it for as long as it is open.
+    if (printserver::isRemoteSerial(d.ConnectionType()))
+        return d.ensureConnected();
     const auto held = d.localData().value(kClaimKey).value<std::shared_ptr<printserver::PortClaim>>();
     if (held && held->isOpen())
         return kOk;
@@ -100,7 +103,12 @@ int lockRemotePort(TZelmar &d)
     return kOk;
 }
 
-void unlockRemotePort(TZelmar &d) { d.localData().remove(kClaimKey); }
+void unlockRemotePort(TZelmar &d)
+{
+    d.localData().remove(kClaimKey);
+    if (printserver::isRemoteSerial(d.ConnectionType()))
+        d.closeConnection();
+}
 
 LocalMethodTable printServerLocalMethods() { return {kEntries, int(std::size(kEntries))}; }
 

@@ -114,6 +114,8 @@ int DescriptorTransport::exchange(const QByteArray &requestFrame, QByteArray *an
     return rc;
 }
 
+long DescriptorTransport::readSome(char *data, long size) { return ::read(m_fd, data, size_t(size)); }
+
 int DescriptorTransport::writeAll(const QByteArray &data, const QDeadlineTimer &deadline)
 {
     long done = 0;
@@ -157,7 +159,7 @@ int DescriptorTransport::readAnswer(int command, QByteArray *answer, const QDead
         }
         if (revents & POLLNVAL)
             return kLinkClosed;
-        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        const long n = readSome(buffer.data(), long(buffer.size()));
         if (n == 0) {
             // End of file on a socket; a terminal reads 0 bytes also when it has none yet.
             if (m_policy.zeroReadIsEnd || (revents & (POLLHUP | POLLERR)))

@@ -38,6 +38,8 @@ protected:
     virtual void discardInput() = 0;
     // Writes what it can without blocking: the count written, or -1 with errno set.
     virtual long writeSome(const char *data, long size) = 0;
+    // Reads what has arrived, as read(2) does: the count read, 0 at the end, or -1 with errno set.
+    virtual long readSome(char *data, long size);
     // Called after the descriptor is closed.
     virtual void afterClose() {}
 

@@ -2,6 +2,7 @@
 #include "driver/core/ResultCodes.h"
 #include "driver/transports/DescriptorTransport.h"
 #include "driver/transports/InProcessTransport.h"
+#include "driver/transports/RemoteSerialTransport.h"
 #include "driver/transports/Transport.h"
 
 namespace zelmar {
@@ -15,6 +16,9 @@ std::unique_ptr<Transport> makeTransport(const ConnectionSettings &settings, Por
         return std::make_unique<SerialTransport>(settings, reservation);
     case kConnectionTcp:
         return std::make_unique<TcpTransport>(settings);
+    case kConnectionRemoteSerial1:
+    case kConnectionRemoteSerial2:
+        return std::make_unique<RemoteSerialTransport>(settings);
     default:
         return nullptr;
     }

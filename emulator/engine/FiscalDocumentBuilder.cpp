@@ -322,6 +322,13 @@ qint64 vatOf(qint64 amount, int vatRate)
     return (amount * percent + base / 2) / base;
 }
 
+// Whether the TLVs hold a tag of this number at their top level.
+bool sentWith(const QByteArray &tlvs, int number)
+{
+    const std::optional<QList<TlvNode>> nodes = TlvReader::parse(tlvs);
+    return nodes && std::any_of(nodes->begin(), nodes->end(), [number](const TlvNode &n) { return n.tag == number; });
+}
+
 void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray &keptTags, quint32 minimised, int ffd)
 {
     TlvWriter item;
@@ -346,8 +353,17 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
         item.addByte(tag::paymentObject, 1); // goods
     if (!p.unit.isEmpty())
         item.addString(tag::unit, p.unit);
-    if (p.measure >= 0)
+    // The measure and the fraction exist from format 1.2 on; a caller who sent either as a tag
+    // of the position has the last word.
+    const bool measureSent = sentWith(p.extraTags.data(), tag::measure) || sentWith(keptTags, tag::measure);
+    const bool fractionSent = sentWith(p.extraTags.data(), tag::fraction) || sentWith(keptTags, tag::fraction);
+    if (p.measure >= 0 && ffd >= kFfd12 && !measureSent)
         item.addByte(tag::measure, quint8(p.measure));
+    if (p.denominator > 0 && ffd >= kFfd12 && !fractionSent) {
+        TlvWriter fraction;
+        fraction.addVln(tag::numerator, p.numerator).addVln(tag::denominator, p.denominator);
+        item.addStlv(tag::fraction, fraction);
+    }
     if (!p.extraTags.ok()) {
         tags.addStlv(tag::item, p.extraTags); // marks the receipt's tags failed
         return;

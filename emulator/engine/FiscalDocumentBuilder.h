@@ -157,6 +157,9 @@ constexpr int correctionDescription = 1177;
 constexpr int groundsDate = 1178;
 constexpr int groundsNumber = 1179;
 constexpr int measure = 2108;
+constexpr int fraction = 1291;
+constexpr int numerator = 1293;
+constexpr int denominator = 1294;
 } // namespace tag
 
 // The minimisation of the electronic form (settings table 17, row 1, field 28): tags left out of
@@ -221,6 +224,8 @@ struct ReceiptPosition {
     int paymentObject = 0;   // 1212; 0: left out
     QString unit;            // 1197 (formats up to 1.1); empty: left out
     int measure = -1;        // 2108 (format 1.2); negative: left out
+    quint64 numerator = 0;   // 1291 with 1293 and 1294 (format 1.2); a denominator of 0: left out
+    quint64 denominator = 0;
     TlvWriter extraTags;     // other tags of the position (agent, supplier, marking, industry ...)
     int operation = 0;       // the receipt's operation that position tags were bound to; 0: its place
 };

@@ -28,6 +28,10 @@ const QString kOpened = QStringLiteral("receipt.opened"); // TDateTime
 const QString kTapeStart = QStringLiteral("receipt.tapeStart");
 // The receipt's operation count: the number of lines, and the position tags bind to.
 const QString kOperationCount = QStringLiteral("receipt.operationCount");
+// A position's measure and fraction travel with its other attributes in the line's stored extras.
+const QString kExtraMeasure = QStringLiteral("measure");
+const QString kExtraNumerator = QStringLiteral("numerator");
+const QString kExtraDenominator = QStringLiteral("denominator");
 
 constexpr int kNoReceipt = -1;
 
@@ -45,6 +49,29 @@ void settleMode(Store &store)
     if (current != mode)
         store.setValue(key::previousMode, current);
     store.setValue(key::ecrMode, mode);
+}
+
+QVariantMap storedExtra(const Line &l)
+{
+    QVariantMap extra = l.extra;
+    if (l.measure >= 0)
+        extra.insert(kExtraMeasure, l.measure);
+    if (l.denominator > 0) {
+        // As text: the JSON numbers would lose the high digits of a large fraction.
+        extra.insert(kExtraNumerator, QString::number(l.numerator));
+        extra.insert(kExtraDenominator, QString::number(l.denominator));
+    }
+    return extra;
+}
+
+void takeQuantityAttributes(Line *l)
+{
+    if (l->extra.contains(kExtraMeasure))
+        l->measure = l->extra.take(kExtraMeasure).toInt();
+    if (l->extra.contains(kExtraDenominator)) {
+        l->numerator = l->extra.take(kExtraNumerator).toString().toULongLong();
+        l->denominator = l->extra.take(kExtraDenominator).toString().toULongLong();
+    }
 }
 
 Line lineFromRow(Statement &s)
@@ -67,6 +94,7 @@ Line lineFromRow(Statement &s)
     l.exciseCode = s.column(13).toInt();
     l.barcode = s.column(14).toString();
     l.extra = QJsonDocument::fromJson(s.column(15).toString().toUtf8()).object().toVariantMap();
+    takeQuantityAttributes(&l);
     return l;
 }
 
@@ -83,6 +111,7 @@ std::vector<Line> storedLines(Store &store)
 
 void storeLine(Store &store, const Line &l)
 {
+    const QVariantMap extra = storedExtra(l);
     store.statement("INSERT INTO receipt_lines(kind, department, price, quantity, amount, amount_given, tax_groups,"
                     " vat_rate, given_tax, payment_method, subject, name, ware_code, excise_code, barcode, extra)"
                     " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
@@ -101,8 +130,8 @@ void storeLine(Store &store, const Line &l)
         .bind(13, l.wareCode)
         .bind(14, l.exciseCode)
         .bind(15, l.barcode)
-        .bind(16, l.extra.isEmpty() ? QString()
-                                    : QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(l.extra)).toJson(QJsonDocument::Compact)))
+        .bind(16, extra.isEmpty() ? QString()
+                                  : QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(extra)).toJson(QJsonDocument::Compact)))
         .exec();
     store.setValue(kOperationCount, store.intValue(kOperationCount, 0) + 1);
 }

@@ -89,6 +89,9 @@ struct Line {
     qint64 wareCode = -1;  // -1: no ware code
     int exciseCode = -1;   // -1: not an excisable operation
     QString barcode;
+    int measure = -1;      // measure of quantity of a fiscal-storage position (2108); -1: none
+    quint64 numerator = 0; // a fraction of a package sold as the position (1291); 0: whole units
+    quint64 denominator = 0;
     QVariantMap extra;     // further attributes of a line, kept with it
 };
 

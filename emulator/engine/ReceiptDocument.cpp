@@ -76,6 +76,9 @@ fn::Receipt storageReceipt(Store &store, const Profile &profile, const Closed &r
             p.vat = *line.givenTax;
         p.paymentMethod = line.paymentMethod;
         p.paymentObject = line.subject;
+        p.measure = line.measure;
+        p.numerator = line.numerator;
+        p.denominator = line.denominator;
         out.positions << p;
     }
     out.total = r.total;

@@ -167,7 +167,10 @@ QStringList receiptLine(Store &store, const Profile &profile, const receipt::Lin
     if (!line.barcode.isEmpty() && line.exciseCode >= 0)
         lines << spread(QStringLiteral("ШК"), line.barcode, width);
     if (isItem) {
-        lines << spread(QStringLiteral("  %1 X %2").arg(money::quantityText(line.quantity), money::amountText(line.price)),
+        // A fraction of a package shows as the fraction, not as the one unit it counts as.
+        const QString quantity = line.denominator > 0 ? QStringLiteral("%1/%2").arg(line.numerator).arg(line.denominator)
+                                                      : money::quantityText(line.quantity);
+        lines << spread(QStringLiteral("  %1 X %2").arg(quantity, money::amountText(line.price)),
                         sum(line.amount), width);
         QString where = QStringLiteral("  ") + departmentName(store, profile, line.department);
         if (line.wareCode >= 0)

@@ -14,6 +14,7 @@
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -188,7 +189,48 @@ int excisableOperation(Call &c)
     return receipt::addLine(ctx, *type, line);
 }
 
-// A position of a fiscal-storage receipt: calculation sign, VAT rate, method and subject.
+// Measures of quantity of a position: pieces, mass, length, area, volume, energy, time, data
+// and "other".
+bool isMeasureUnit(int code)
+{
+    constexpr int kUnits[] = {0, 10, 11, 12, 20, 21, 22, 30, 31, 32, 40, 41, 42, 50, 51, 70, 71, 72, 73, 80, 81, 82, 83, 255};
+    return std::find(std::begin(kUnits), std::end(kUnits), code) != std::end(kUnits);
+}
+
+// A whole number of the fraction, written in decimal digits only.
+std::optional<quint64> fractionPart(const QString &text)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok);
+    return ok && value > 0 ? std::optional<quint64>(value) : std::nullopt;
+}
+
+// A fraction of a package sold as a position (marked goods sold in parts): one unit in the
+// quantity, the amount the fraction of the price. The part is at most the whole package.
+int readFraction(Call &c, receipt::Line *line)
+{
+    const std::optional<quint64> numerator = fractionPart(c.inStr(PropId::Numerator));
+    const std::optional<quint64> denominator = fractionPart(c.inStr(PropId::Denominator));
+    if (!numerator || !denominator || *numerator > *denominator)
+        return receipt::kResultBadParameters;
+    line->numerator = *numerator;
+    line->denominator = *denominator;
+    line->quantity = money::kQuantityUnit;
+    return 0;
+}
+
+// The part of the price the fraction is worth, to the kopeck.
+Money fractionOfPrice(Money price, quint64 numerator, quint64 denominator)
+{
+    const long double part = static_cast<long double>(money::roundToKopeck(price)) * static_cast<long double>(numerator)
+                           / static_cast<long double>(denominator);
+    return money::roundToKopeck(static_cast<Money>(std::llround(part)));
+}
+
+// A position of a fiscal-storage receipt: calculation sign, VAT rate, method and subject, the
+// measure of its quantity or the fraction of a package it sells.
 int fnOperation(Call &c)
 {
     int op;
@@ -200,7 +242,9 @@ int fnOperation(Call &c)
     constexpr int kMethods = 7;
     constexpr int kSubjects = 33;
     const bool subjectOk = subject >= 1 && subject <= kSubjects && subject != 28 && subject != 29;
-    if (!type || !receipt::isVatRate(c.inInt(PropId::Tax1)) || method < 1 || method > kMethods || !subjectOk)
+    const int measure = c.inInt(PropId::MeasureUnit);
+    if (!type || !receipt::isVatRate(c.inInt(PropId::Tax1)) || method < 1 || method > kMethods || !subjectOk
+        || !isMeasureUnit(measure))
         return receipt::kResultBadParameters;
     receipt::Line line;
     line.kind = LineKind::Item;
@@ -211,10 +255,18 @@ int fnOperation(Call &c)
     line.subject = subject;
     line.name = c.inStr(PropId::StringForPrinting);
     line.barcode = c.inStr(PropId::BarCode);
-    if (int rc = readQuantity(c, money::kExactQuantityDecimals, &line.quantity))
+    line.measure = measure;
+    if (c.inBool(PropId::DivisionalQuantity)) {
+        if (int rc = readFraction(c, &line))
+            return rc;
+    } else if (int rc = readQuantity(c, money::kExactQuantityDecimals, &line.quantity)) {
         return rc;
+    }
     if (c.inBool(PropId::Summ1Enabled)) {
         line.amount = c.inCurrency(PropId::Summ1);
+        line.amountGiven = true;
+    } else if (line.denominator > 0 && line.price >= 0 && line.price <= money::kMaxAmount) {
+        line.amount = fractionOfPrice(line.price, line.numerator, line.denominator);
         line.amountGiven = true;
     }
     if (c.inBool(PropId::TaxValueEnabled))

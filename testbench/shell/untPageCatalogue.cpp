@@ -1,6 +1,8 @@
 #include "testbench/shell/untPageCatalogue.h"
 
 #include "common/LangUtils.h"
+#include "testbench/pages/database/fmuDB.h"
+#include "testbench/pages/database/fmuDBSession.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNAgent.h"
 #include "testbench/pages/fiscal_storage/fmuFNArchive.h"
@@ -75,7 +77,7 @@ const std::vector<TPageGroup> &PageCatalogue()
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true, {}},
-        {N_("БД чеков"), true, {}},
+        {N_("БД чеков"), true, {MakePage<TfmDB>, MakePage<TfmDBSession>}},
         {N_("Прочее"), true,
          {
              MakePage<TfmExtendedService>,

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
+
 #include <memory>
 
 namespace {
@@ -39,14 +41,15 @@ protected:
 
     // The port server lets a port go when its user's connection ends, a moment later: LockPort
     // is asked again until it succeeds (a generous watchdog, not a timing condition).
-    static int LockSoon(TZelmar &d)
+    static int LockSoon(TZelmar &d) { return Soon([&] { return d.LockPort(); }); }
+    static int Soon(const std::function<int()> &call)
     {
         QElapsedTimer timer;
         timer.start();
-        int rc = d.LockPort();
+        int rc = call();
         while (rc == kPortBusy && timer.elapsed() < 20000) {
             QThread::msleep(50);
-            rc = d.LockPort();
+            rc = call();
         }
         return rc;
     }
@@ -89,6 +92,27 @@ TEST_F(PrintServer, TheAdministratorReleasesPortsHeldByOthers)
     EXPECT_EQ(admin->AdminUnlockPorts(), kOk); // nobody holds any: nothing to do
     auto late = User(2);
     EXPECT_EQ(LockSoon(*late), kOk);
+}
+
+TEST_F(PrintServer, TheRegisterAnswersThroughTheServerAtTheRateAsked)
+{
+    auto d = User(1);
+    d->SetTimeout(500);
+    ASSERT_EQ(d->GetShortECRStatus(), kOk) << d->ResultCodeDescription().toStdString();
+    EXPECT_EQ(d->LockPort(), kOk); // its own link holds the port
+    EXPECT_EQ(User(1)->LockPort(), kPortBusy);
+    ASSERT_EQ(d->UnlockPort(), kOk);
+    EXPECT_EQ(LockSoon(*User(1)), kOk);
+
+    // The register answers only at its own rate: a line set to another one hears nothing.
+    auto slow = User(2);
+    slow->SetTimeout(500);
+    slow->SetBaudRate(2); // 9600
+    EXPECT_LT(slow->GetShortECRStatus(), 0);
+    slow.reset();
+    auto fast = User(2);
+    fast->SetTimeout(500);
+    EXPECT_EQ(Soon([&] { return fast->GetShortECRStatus(); }), kOk) << fast->ResultCodeDescription().toStdString();
 }
 
 TEST_F(PrintServer, ErrorsSayWhyTheServerOrPortWasNotReached)

@@ -44,6 +44,8 @@ struct Position {
     std::optional<double> amount; // Summ1 of the position
     std::optional<double> tax;    // TaxValue of the position
     QString name = QStringLiteral("Товар");
+    int measure = 0;              // MeasureUnit
+    std::optional<std::pair<QString, QString>> fraction; // Numerator and Denominator
 };
 
 // What a document's tag is expected to hold: a number (bytes, integers, amounts in kopecks)
@@ -122,6 +124,10 @@ public:
         driver->SetTaxValueEnabled(p.tax.has_value());
         driver->SetTaxValue(p.tax ? rub(*p.tax) : 0);
         driver->SetStringForPrinting(p.name);
+        driver->SetMeasureUnit(p.measure);
+        driver->SetDivisionalQuantity(p.fraction.has_value());
+        driver->SetNumerator(p.fraction ? p.fraction->first : QStringLiteral("1"));
+        driver->SetDenominator(p.fraction ? p.fraction->second : QStringLiteral("1"));
         return driver->FNOperation();
     }
 
@@ -460,6 +466,104 @@ TEST_F(FNReceipts, OpeningFormsAndWhatAPositionRefuses)
     expectTags(nodes, {{1054, num(3)}, {1173, num(0)}, {1174, kAbsent}}, "correction without grounds");
 }
 
+namespace {
+
+// A receipt's lines on the paper, one by one.
+QStringList PaperLines(const QString &paper) { return paper.split(QLatin1Char('\n')); }
+
+bool HasLine(const QStringList &lines, const QRegularExpression &pattern)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
+}
+
+} // namespace
+
+// A position's measure of quantity and the fraction of a package it sells go into its 1059
+// (from format 1.2 on) and onto the paper; the register refuses codes and fractions it has not.
+TEST_F(FNReceipts, MeasureOfQuantityAndFractionsOfAPackage)
+{
+    const auto setFfd = [&](int ffd) {
+        ASSERT_TRUE(engine->transact([&](emu::Store &s) { emu::writeCell(s, engine->profile(), 17, 1, 17, qint64(ffd)); }));
+        EXPECT_EQ(WithStore<int>([&](emu::Store &s) { return fn::ffdVersion(s, engine->profile()); }), ffd);
+    };
+    const auto fraction = [](const char *numerator, const char *denominator) {
+        return std::optional(std::pair(QString::fromUtf8(numerator), QString::fromUtf8(denominator)));
+    };
+    const struct {
+        const char *what;
+        int ffd;
+        Position p;
+        std::optional<int> sentMeasure; // 2108 sent by the caller for the position afterwards
+        Expected item;                  // tags of the position's 1059
+        std::optional<std::pair<int, int>> storedFraction; // 1293 and 1294 inside 1291
+        const char *paper;              // a pattern of the position's printed lines
+    } cases[] = {
+        {"kilograms", fn::kFfd12, {.price = 100, .quantity = 1.5, .vat = 4, .measure = 11}, {},
+         {{2108, num(11)}, {1023, text("1.5")}, {1043, kop(15000)}}, {}, "МЕРА КОЛИЧЕСТВА ПРЕДМЕТА РАСЧЕТА.*11"},
+        {"pieces, the first measure", fn::kFfd12, {.price = 5, .vat = 4}, {}, {{2108, num(0)}}, {}, nullptr},
+        {"other measure", fn::kFfd12, {.price = 5, .vat = 4, .measure = 255}, {}, {{2108, num(255)}}, {}, nullptr},
+        {"a third of a package", fn::kFfd12, {.price = 99.99, .quantity = 7, .vat = 4, .fraction = fraction("1", "3")}, {},
+         {{1023, text("1")}, {1043, kop(3333)}, {2108, num(0)}}, std::pair(1, 3), "^  1/3 X 99[.,]99"},
+        {"a whole package as a fraction", fn::kFfd12, {.price = 12, .vat = 4, .fraction = fraction("4", "4")}, {},
+         {{1023, text("1")}, {1043, kop(1200)}}, std::pair(4, 4), nullptr},
+        {"a fraction with its amount given", fn::kFfd12,
+         {.price = 100, .vat = 4, .amount = 40, .fraction = fraction("1", "2")}, {}, {{1043, kop(4000)}}, std::pair(1, 2), nullptr},
+        {"the caller's own measure tag wins", fn::kFfd12, {.price = 5, .vat = 4, .measure = 11}, 41, {{2108, num(41)}}, {}, nullptr},
+        {"no measure before format 1.2", fn::kFfd105, {.price = 5, .vat = 4, .measure = 11, .fraction = fraction("1", "2")}, {},
+         {{2108, kAbsent}, {1291, kAbsent}, {1043, kop(250)}}, {}, nullptr},
+    };
+    for (const auto &c : cases) {
+        setFfd(c.ffd);
+        const qint64 since = TapeEnd();
+        ASSERT_EQ(Open(1), 0) << c.what;
+        ASSERT_EQ(Add(c.p), 0) << c.what;
+        if (c.sentMeasure) {
+            ASSERT_EQ(SendByte(true, 2108, *c.sentMeasure), 0) << c.what;
+        }
+        ASSERT_EQ(Close({1000}), 0) << c.what;
+        const QList<TlvNode> items = childrenWith(Stored(driver->DocumentNumber()), 1059);
+        ASSERT_EQ(items.size(), 1) << c.what;
+        expectTags(items[0].children, c.item, c.what);
+        EXPECT_LE(childrenWith(items[0].children, 2108).size(), 1) << c.what << ": one measure per position";
+        const QList<TlvNode> fractions = childrenWith(items[0].children, 1291);
+        ASSERT_EQ(fractions.size(), c.storedFraction ? 1 : 0) << c.what;
+        if (c.storedFraction) {
+            expectTags(fractions[0].children, {{1293, num(qulonglong(c.storedFraction->first))}, {1294, num(qulonglong(c.storedFraction->second))}},
+                       c.what);
+        }
+        if (c.paper) {
+            const QString paper = Tape(since);
+            EXPECT_TRUE(HasLine(PaperLines(paper), QRegularExpression(QString::fromUtf8(c.paper)))) << c.what << "\n"
+                                                                                                    << paper.toStdString();
+        }
+    }
+
+    setFfd(fn::kFfd12);
+    const struct {
+        const char *what;
+        Position p;
+    } refused[] = {
+        {"measure 1", {.measure = 1}},
+        {"measure 13", {.measure = 13}},
+        {"measure 84", {.measure = 84}},
+        {"measure 256", {.measure = 256}},
+        {"measure -1", {.measure = -1}},
+        {"a numerator of 0", {.fraction = fraction("0", "2")}},
+        {"a denominator of 0", {.fraction = fraction("1", "0")}},
+        {"more than the package", {.fraction = fraction("3", "2")}},
+        {"an empty numerator", {.fraction = fraction("", "2")}},
+        {"a sign in the numerator", {.fraction = fraction("-1", "2")}},
+        {"letters in the denominator", {.fraction = fraction("1", "2a")}},
+        {"a denominator beyond 64 bits", {.fraction = fraction("1", "18446744073709551616")}},
+    };
+    ASSERT_EQ(Open(1), 0);
+    for (const auto &r : refused)
+        EXPECT_EQ(Add(r.p), emu::receipt::kResultBadParameters) << r.what;
+    ASSERT_EQ(driver->CheckSubTotal(), 0);
+    EXPECT_EQ(driver->Summ1(), 0) << "a refused position adds nothing";
+    ASSERT_EQ(driver->CancelCheck(), 0);
+}
+
 TEST_F(FNReceipts, LocalTagMethodsOfTheDriver)
 {
     driver->SetTagNumber(1228);
@@ -525,17 +629,6 @@ TEST_F(FNReceipts, ThePrintMaskDecidesThePrintedAttributes)
     }
 }
 
-namespace {
-
-// A receipt's lines on the paper, one by one.
-QStringList PaperLines(const QString &paper) { return paper.split(QLatin1Char('\n')); }
-
-bool HasLine(const QStringList &lines, const QRegularExpression &pattern)
-{
-    return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
-}
-
-} // namespace
 
 // Each "do not print" bit of the print mask keeps its own lines off the receipt's paper and
 // leaves the others there.

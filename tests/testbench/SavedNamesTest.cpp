@@ -472,6 +472,12 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
         QStringLiteral("fmTabbedPage_7.PageControl..fmPrintCheckAttributeParams.chkAttribute8 = false"),
         QStringLiteral("fmTabbedPage_7.PageControl..fmPrintCheckAttributeParams.chkAttribute9 = false"),
         QStringLiteral("fmTabbedPage_7.PageControl..fmPrintCheckAttributeParams.edtValue = 0"),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDB.edtDBFilePath = "),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDB.edtDocumentNumber = 0"),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDB.edtSerialNumber = "),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtDBFilePath = "),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtSerialNumber = "),
+        QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtSessionNumber = 1"),
     };
     EXPECT_EQ(pages.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }

@@ -1,18 +1,9 @@
-// Every button of the fiscal storage service pages, the non-resettable totals and minimisation
-// pages, the format 1.0 receipt pages and the reports page, pressed against the virtual
-// register: none of them meets a method the register or the driver does not carry out.
-#include "testbench/pages/fiscal_storage/fmuFN.h"
-#include "testbench/pages/fiscal_storage/fmuFNArchive.h"
-#include "testbench/pages/fiscal_storage/fmuFNData.h"
-#include "testbench/pages/fiscal_storage/fmuFNFiscalization.h"
-#include "testbench/pages/fiscal_storage/fmuFNOFD.h"
-#include "testbench/pages/fiscal_storage/fmuMinimizeEF.h"
-#include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
-#include "testbench/pages/fiscal_storage/fmuRNM.h"
-#include "testbench/pages/receipts/fmuReceipt.h"
-#include "testbench/pages/receipts/fmuTestMultiReceipt.h"
-#include "testbench/pages/receipts/fmuTestReceipt.h"
-#include "testbench/pages/reports/fmuReports.h"
+// Every button of every page of the bench's catalogue, pressed against the virtual register:
+// none of them meets a method the register or the driver does not carry out. Pages join the
+// check by joining the catalogue; only the buttons that cannot be pressed blindly stay out, each
+// with its reason.
+#include "testbench/shell/untPages.h"
+#include "testbench/shell/untPageCatalogue.h"
 #include "driver/core/ResultCodes.h"
 #include "tests/testbench/PageOnRegister.h"
 
@@ -22,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <functional>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -32,6 +23,33 @@ bool NotCarriedOut(int Code)
 {
     return Code == zelmar::kRegCommandNotSupported || Code == zelmar::kRegFormatError ||
            Code == zelmar::kNotSupportedByDriver;
+}
+
+// Buttons that cannot be pressed blindly: page class, the buttons' object names (blank-separated;
+// "*" for every button of the page), why.
+const struct {
+    const char *page;
+    const char *buttons;
+    const char *reason;
+} kNotPressed[] = {
+    {"TfmConnectionTest", "btnStart", "exchanges with the register until stopped"},
+    {"TfmTest", "btnStart", "runs its test until stopped"},
+    {"TfmPrintTest", "btnStart", "prints until stopped"},
+    {"TfmFindDevice", "btnFindDevice", "probes the machine's own serial ports for a register"},
+    {"TfmCashControl", "btnOpenPort", "listens on a port for a peer outside the register"},
+    {"TfmPrintServer", "btnServerConnect btnServerDisconnect btnLockPort btnUnlockPort btnAdminUnlockPort btnAdminUnlockPorts",
+     "talks to a remote port server, not to the register"},
+    {"TfmPayMan", "*", "talks to a payment server, not to the register"},
+};
+
+bool Pressed(const QWidget *page, const QPushButton *button)
+{
+    const char *pageClass = page->metaObject()->className();
+    const QString name = button->objectName();
+    return std::none_of(std::begin(kNotPressed), std::end(kNotPressed), [&](const auto &e) {
+        const QStringList buttons = QString::fromLatin1(e.buttons).split(QLatin1Char(' '));
+        return qstrcmp(e.page, pageClass) == 0 && (buttons.contains(QStringLiteral("*")) || buttons.contains(name));
+    });
 }
 
 class ServicePagesButtons : public PageOnRegister {
@@ -60,7 +78,7 @@ protected:
         QStringList refused;
         *Commands = 0;
         for (QPushButton *button : page->findChildren<QPushButton *>()) {
-            if (!button->isEnabled() || !button->isVisibleTo(page))
+            if (!button->isEnabled() || !button->isVisibleTo(page) || !Pressed(page, button))
                 continue;
             engine->clearCallLog();
             button->click();
@@ -81,39 +99,21 @@ protected:
     QTimer closer;
 };
 
-template <class TPageClass>
-std::function<std::unique_ptr<QWidget>()> Make()
+TEST_F(ServicePagesButtons, NoButtonOfAnyPageMeetsACommandTheRegisterDoesNotCarryOut)
 {
-    return [] { return std::unique_ptr<QWidget>(new TPageClass()); };
-}
-
-TEST_F(ServicePagesButtons, NoButtonMeetsACommandTheRegisterDoesNotCarryOut)
-{
-    const struct {
-        const char *name;
-        std::function<std::unique_ptr<QWidget>()> make;
-    } pages[] = {
-        {"Состояние ФН", Make<TfmFN>()},
-        {"Фискализация ФН", Make<TfmFNFiscalization>()},
-        {"Данные", Make<TfmFNData>()},
-        {"ОФД", Make<TfmFNOFD>()},
-        {"Архив ФН", Make<TfmFNArchive>()},
-        {"РНМ", Make<TfmRNM>()},
-        {"Необнуляемые суммы", Make<TfmNonClearableSumm>()},
-        {"Минимизация ЭФ", Make<TfmMinimizeEF>()},
-        {"Регистрация (устаревш.)", Make<TfmReceipt>()},
-        {"Тестовый чек", Make<TfmTestReceipt>()},
-        {"Тестовые чеки", Make<TfmTestMultiReceipt>()},
-        {"Отчеты", Make<TfmReports>()},
-    };
-    for (const auto &p : pages) {
-        std::unique_ptr<QWidget> page = p.make();
-        page->show();
-        int commands = 0;
-        const QStringList refused = PressEveryButton(page.get(), &commands);
-        EXPECT_GT(commands, 0) << p.name;
-        EXPECT_TRUE(refused.isEmpty()) << p.name << ": " << refused.join(QStringLiteral("; ")).toStdString();
+    int pages = 0;
+    for (const TPageGroup &group : PageCatalogue()) {
+        for (TPageFactory make : group.Pages) {
+            std::unique_ptr<QWidget> page(make(nullptr));
+            const std::string where = group.DisplayName().toStdString() + " / " + page->metaObject()->className();
+            page->show();
+            int commands = 0;
+            const QStringList refused = PressEveryButton(page.get(), &commands);
+            EXPECT_TRUE(refused.isEmpty()) << where << ": " << refused.join(QStringLiteral("; ")).toStdString();
+            ++pages;
+        }
     }
+    EXPECT_GT(pages, 40) << "the catalogue was walked";
 }
 
 } // namespace
