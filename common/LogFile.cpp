@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -210,44 +211,91 @@ QString TLogFile::FormatLine(const QDateTime &Time, qint64 ThreadId, const QStri
 
 void TLogFile::Write(const char *Tag, const QString &Text)
 {
-    std::lock_guard<std::mutex> guard(FLock);
-    if (!FEnabled)
-        return;
-    if (!OpenLocked())
-        return;
-    const QString line = FormatLine(QDateTime::currentDateTime(), static_cast<qint64>(gettid()),
-                                    QString::fromLatin1(Tag), Text);
-    QByteArray bytes = StringToCp1251(line);
-    bytes.append("\r\n", 2);
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
+    QString report;
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (!FEnabled)
+            return;
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 thread = static_cast<qint64>(gettid());
+        const auto encode = [&](const char *LineTag, const QString &LineText) {
+            return StringToCp1251(FormatLine(now, thread, QString::fromLatin1(LineTag), LineText)) + QByteArray("\r\n", 2);
+        };
+        QByteArray bytes = encode(Tag, Text);
+        if (FDropped > 0)
+            bytes.prepend(encode(kError, QStringLiteral("%1 log lines were lost: %2").arg(FDropped).arg(FLastError)));
+        if (!OpenLocked() || !WriteBytesLocked(bytes)) {
+            report = FailedLocked(errno);
+        } else {
+            FDropped = 0;
+            FLastError.clear();
+            if (FMaxFileSize > 0) {
+                struct stat st {};
+                if (::fstat(FFile, &st) == 0
+                    && static_cast<qint64>(st.st_size) > static_cast<qint64>(FMaxFileSize) * kMegabyte)
+                    RollOverLocked();
+            }
+        }
+    }
+    // Outside the lock: a message handler may log through this very object.
+    if (!report.isEmpty())
+        qWarning("%s", qUtf8Printable(report));
+}
+
+bool TLogFile::WriteBytesLocked(const QByteArray &Bytes)
+{
+    const char *p = Bytes.constData();
+    qsizetype left = Bytes.size();
     while (left > 0) {
         const ssize_t n = ::write(FFile, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
             CloseLocked(); // try again from a fresh open on the next line
-            return;
+            errno = error;
+            return false;
         }
         p += n;
         left -= n;
     }
-    if (FMaxFileSize > 0) {
-        struct stat st {};
-        if (::fstat(FFile, &st) == 0 && static_cast<qint64>(st.st_size) > static_cast<qint64>(FMaxFileSize) * kMegabyte)
-            RollOverLocked();
-    }
+    return true;
+}
+
+QString TLogFile::FailedLocked(int Error)
+{
+    const bool first = FDropped == 0;
+    ++FDropped;
+    FLastError = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(FFileName), QString::fromLocal8Bit(std::strerror(Error)));
+    if (!first)
+        return {};
+    return QStringLiteral("The log cannot be written, its lines are dropped until it can: %1").arg(FLastError);
+}
+
+QString TLogFile::LastError() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FLastError;
+}
+
+qint64 TLogFile::DroppedLines() const
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    return FDropped;
 }
 
 bool TLogFile::OpenLocked()
 {
     if (FFile >= 0)
         return true;
-    if (FFileName.isEmpty())
+    if (FFileName.isEmpty()) {
+        errno = ENOENT;
         return false;
+    }
     QDir().mkpath(QFileInfo(FFileName).absolutePath());
     // Read and write, created when missing, every write at the end; other processes may read.
-    const int fd = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never blocking: a pipe nobody empties fails the line instead of stopping its caller.
+    const int fd = ::open(QFile::encodeName(FFileName).constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0)
         return false;
     FFile = fd;

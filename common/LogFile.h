@@ -11,6 +11,12 @@
 // nothing (no file, no folder). Any thread may log: opening, closing, writing and rollover run
 // under one lock, so lines never interleave.
 //
+// A line that cannot be written (the file cannot be opened, the disk is full) is not lost
+// silently: the first failure after a good write is reported once through qWarning (the
+// program's standard error) and kept in LastError(); the lines dropped meanwhile are counted,
+// and the first line that gets through again is preceded by an error line that says how many
+// were lost and why. Nothing waits on a file that cannot take a line.
+//
 // Rollover: when MaxFileSize > 0 and the file grows past MaxFileSize × 1 048 576 bytes (64-bit
 // arithmetic), and MaxFileCount > 0: FileName.N and FileName.N.log are deleted (N =
 // MaxFileCount), FileName.n.log becomes FileName.(n+1).log for n = N−1 down to 1, and FileName
@@ -58,6 +64,11 @@ public:
     // The same, then "=" and the result: Text(1, 2)=3.
     void Debug(const QString &Text, const QVariantList &Values, const QVariant &Result);
 
+    // Why the last line could not be written (empty while lines get through), and how many
+    // lines were dropped since the last one that did.
+    QString LastError() const;
+    qint64 DroppedLines() const;
+
     // The value text: NULL for a missing value; texts quoted, with characters below 32 as #$XX
     // outside the quotes ('a'#$0D#$0A'b'; an empty text is ''; a quote inside is doubled);
     // True/False; numbers and other values in their standard text.
@@ -68,6 +79,10 @@ public:
 
 private:
     void Write(const char *Tag, const QString &Text);
+    // Writes Bytes whole at the end of the open file; false with errno set when it cannot.
+    bool WriteBytesLocked(const QByteArray &Bytes);
+    // Counts a dropped line; the text to report when this is the first failure, else empty.
+    QString FailedLocked(int Error);
     bool OpenLocked();
     void CloseLocked();
     void RollOverLocked();
@@ -78,6 +93,8 @@ private:
     int FMaxFileSize = 0;
     int FMaxFileCount = 0;
     int FFile = -1; // POSIX descriptor: no QObject, so any thread may open, write and close it
+    QString FLastError;
+    qint64 FDropped = 0;
 };
 
 // The process-wide log, created on first use.

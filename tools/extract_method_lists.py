@@ -16,7 +16,8 @@ def rows(path):
             continue
         if not in_methods or not line.startswith("| `"):
             continue
-        cols = [c.strip() for c in line.strip().strip("|").split("|")]
+        # A pipe escaped as "\\|" separates alternatives inside a cell, not cells.
+        cols = [c.strip().replace("\\|", "|") for c in re.split(r"(?<!\\)\|", line.strip().strip("|"))]
         yield cols[0].strip("`"), plain(cols[2]), plain(cols[3])
 
 

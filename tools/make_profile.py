@@ -137,6 +137,8 @@ printer = {'lineTimeMs': 2, 'testPassMs': 3000}
 
 # The network link: how long a restart takes until the register answers on its new address.
 network = {'restartMs': 2000}
+# Service: how long a restart keeps the register silent, in milliseconds.
+service = {'restartMs': 1500}
 
 profile = {
     'name': 'tarvel-f',
@@ -151,6 +153,7 @@ profile = {
     'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],
     'printer': printer,
     'network': network,
+    'service': service,
     'tables': [{'number': k + 1, 'name': nm, 'rows': rows, 'fields': fields}
                for k, (nm, rows, fields) in enumerate(tables)],
 }

@@ -4,6 +4,7 @@
 
 #include "driver/core/ModeTexts.h"
 #include "driver/core/ResultCodes.h"
+#include "driver/local/FirmwareUpdate.h"
 #include "driver/local/LocalMethods.h"
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
@@ -24,6 +25,34 @@ TZelmar::TZelmar() : m_portReservation(std::make_unique<PortReservation>())
 }
 
 TZelmar::~TZelmar() = default;
+
+FirmwareUpdate &TZelmar::firmwareUpdate()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_firmware)
+        m_firmware = std::make_unique<FirmwareUpdate>(*this);
+    return *m_firmware;
+}
+
+std::unique_ptr<Transport> TZelmar::takeTransport()
+{
+    QMutexLocker lock(&m_mutex);
+    m_settingsInUse.reset();
+    return std::move(m_transport);
+}
+
+void TZelmar::returnTransport(std::unique_ptr<Transport> transport)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!transport)
+        return;
+    if (m_transport && m_transport->isOpen()) {
+        transport->close();
+        return;
+    }
+    m_transport = std::move(transport);
+    m_settingsInUse = std::make_unique<ConnectionSettings>(connectionSettings());
+}
 
 QVariant TZelmar::value(PropId id) const
 {

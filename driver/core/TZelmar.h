@@ -22,6 +22,7 @@
 #include <vector>
 
 namespace zelmar {
+class FirmwareUpdate;
 class Transport;
 class PortReservation;
 struct ConnectionSettings;
@@ -105,6 +106,14 @@ public:
     zelmar::PortReservation &portReservation() { return *m_portReservation; }
     // What local methods keep between their calls (the archive being read), by a key of their own.
     QVariantMap &localData() { return m_localData; }
+    // The firmware transfer that runs in the background (UpdateFirmware); it ends before the
+    // object does.
+    zelmar::FirmwareUpdate &firmwareUpdate();
+    // Lends the open link to a background transfer that needs the line to itself; the object
+    // has no link until it is given back (a call meanwhile opens another, if the port allows).
+    std::unique_ptr<zelmar::Transport> takeTransport();
+    // Takes a lent link back; when the object opened another meanwhile, the lent one is closed.
+    void returnTransport(std::unique_ptr<zelmar::Transport> transport);
 
 protected:
     // The link for the settings (makeTransport); a test may put a link of its own in.
@@ -119,4 +128,5 @@ private:
     std::unique_ptr<zelmar::Transport> m_transport;
     std::unique_ptr<zelmar::ConnectionSettings> m_settingsInUse;
     QVariantMap m_localData;
+    std::unique_ptr<zelmar::FirmwareUpdate> m_firmware; // last: it ends first
 };

@@ -18,6 +18,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             deviceSearchLocalMethods(),
             logicalDeviceLocalMethods(),
             archiveLocalMethods(),
+            firmwareLocalMethods(),
             imageLocalMethods(),
             tagLocalMethods(),
             paymentLocalMethods(),

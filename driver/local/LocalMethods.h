@@ -36,6 +36,7 @@ LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
+LocalMethodTable firmwareLocalMethods();
 LocalMethodTable paymentLocalMethods();
 LocalMethodTable receiptDatabaseLocalMethods();
 LocalMethodTable printServerLocalMethods();

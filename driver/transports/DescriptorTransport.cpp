@@ -114,6 +114,37 @@ int DescriptorTransport::exchange(const QByteArray &requestFrame, QByteArray *an
     return rc;
 }
 
+int DescriptorTransport::writeRaw(const QByteArray &data, int timeoutMs)
+{
+    if (m_fd < 0)
+        return kNoLink;
+    return writeAll(data, QDeadlineTimer(timeoutMs));
+}
+
+int DescriptorTransport::readRaw(QByteArray *data, int waitMs)
+{
+    if (m_fd < 0)
+        return kNoLink;
+    short revents = 0;
+    const int rc = pollFor(m_fd, POLLIN, waitMs, &revents);
+    if (rc == 0)
+        return kOk;
+    if (rc < 0 || (revents & (POLLERR | POLLNVAL)))
+        return kLinkClosed;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
+        if (n > 0) {
+            data->append(buffer.data(), n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 && (revents & POLLHUP))
+            return kLinkClosed;
+        return kOk;
+    }
+}
 long DescriptorTransport::readSome(char *data, long size) { return ::read(m_fd, data, size_t(size)); }
 
 int DescriptorTransport::writeAll(const QByteArray &data, const QDeadlineTimer &deadline)

@@ -27,6 +27,12 @@ public:
     bool isOpen() const override;
     int exchange(const QByteArray &requestFrame, QByteArray *answerFrame) override;
 
+    // Raw bytes on the line, for a transfer that speaks a protocol of its own on it (XMODEM).
+    // Writes all of Data within TimeoutMs; 0 or a negative driver code.
+    int writeRaw(const QByteArray &data, int timeoutMs);
+    // Appends what arrives within WaitMs (nothing is not an error); 0 or a negative driver code.
+    int readRaw(QByteArray *data, int waitMs);
+
 protected:
     explicit DescriptorTransport(const Policy &policy);
     void setPolicy(const Policy &policy);

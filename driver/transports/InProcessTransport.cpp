@@ -30,7 +30,8 @@ int InProcessTransport::exchange(const QByteArray &requestFrame, QByteArray *ans
     if (!m_engine)
         return kNoLink;
     *answerFrame = m_engine->handleFrame(requestFrame);
-    return kOk;
+    // A register that is restarting answers nothing.
+    return answerFrame->isEmpty() ? kNoLink : kOk;
 }
 
 QString InProcessTransport::stateFilePath(const QString &configured)

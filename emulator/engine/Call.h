@@ -31,6 +31,11 @@ public:
     void out(zelmar::PropId id, const QVariant &value);
     std::vector<QVariant> outputs() const;
 
+    // The command's state changes stand even when it answers an error (a refusal that the
+    // register remembers, such as the lock after a wrong password).
+    void keepOnFailure() { m_keepOnFailure = true; }
+    bool keepsOnFailure() const { return m_keepOnFailure; }
+
     Engine &engine;
     Store &store;
     const Profile &profile;
@@ -40,10 +45,12 @@ private:
     const zelmar::MethodInfo &m_info;
     const std::vector<QVariant> &m_inputs;
     std::vector<QVariant> m_outputs;
+    bool m_keepOnFailure = false;
 };
 
 // A command handler: reads the call's inputs and the state, sets outputs, returns the result
-// code (0 success). A non-zero result rolls the command's state changes back.
+// code (0 success). A non-zero result rolls the command's state changes back, unless the
+// handler asked to keep them (Call::keepOnFailure).
 using Handler = int (*)(Call &);
 
 struct HandlerEntry {

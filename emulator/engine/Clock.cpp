@@ -7,6 +7,11 @@
 namespace emu {
 
 namespace {
+// The offset is kept in milliseconds: in whole seconds, a clock set to midnight would read the
+// day before for up to a second. A state written with the offset in seconds still reads it.
+const QString kOffsetMs = QStringLiteral("clock.offsetMs");
+const QString kOffsetSeconds = QStringLiteral("clock.offset");
+
 const QDateTime &epoch()
 {
     static const QDateTime e(QDate(1899, 12, 30), QTime(0, 0));
@@ -29,12 +34,15 @@ QDateTime fromTDateTime(double value)
 
 QDateTime registerNow(Store &store)
 {
-    return QDateTime::currentDateTime().addSecs(store.intValue(QStringLiteral("clock.offset")));
+    if (store.has(kOffsetMs))
+        return QDateTime::currentDateTime().addMSecs(store.intValue(kOffsetMs));
+    return QDateTime::currentDateTime().addSecs(store.intValue(kOffsetSeconds));
 }
 
 void setRegisterNow(Store &store, const QDateTime &dt)
 {
-    store.setValue(QStringLiteral("clock.offset"), QDateTime::currentDateTime().secsTo(dt));
+    store.setValue(kOffsetMs, QDateTime::currentDateTime().msecsTo(dt));
+    store.removeValue(kOffsetSeconds);
 }
 
 } // namespace emu

@@ -4,6 +4,7 @@
 #include "driver/protocol/Frame.h"
 #include "driver/protocol/Message.h"
 #include "emulator/engine/Call.h"
+#include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/OfdSender.h"
@@ -102,6 +103,8 @@ void Engine::initialiseState(Store &store)
 
 QByteArray Engine::handleFrame(const QByteArray &frame)
 {
+    if (restarting())
+        return {};
     QByteArray body;
     qsizetype consumed = 0;
     if (protocol::decodeFrame(frame, &body, &consumed) != protocol::FrameStatus::Complete || consumed != frame.size())
@@ -136,8 +139,20 @@ QByteArray Engine::handleBody(const QByteArray &body)
             result = storageFailureResult(*m_store);
         } else {
             Call call(*this, *m_store, id, inputs);
-            result = handler(call);
-            if (result == 0) {
+            result = fm::lockAnswer(*m_store, id);
+            if (result == 0)
+                result = handler(call);
+            // A command whose state could not be read or written fully is undone as a whole and
+            // says so, whatever its handler made of the failed statement.
+            if (m_store->failed()) {
+                result = storageFailureResult(*m_store);
+                m_store->rollback();
+            } else if (result != 0 && call.keepsOnFailure()) {
+                if (!m_store->commit()) {
+                    result = storageFailureResult(*m_store);
+                    m_store->rollback();
+                }
+            } else if (result == 0) {
                 if (m_store->commit()) {
                     outputs = call.outputs();
                     m_ofd->wake();
@@ -155,6 +170,18 @@ QByteArray Engine::handleBody(const QByteArray &body)
     if (m_log.size() > kMaxLog)
         m_log.removeFirst();
     return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &info, outputs);
+}
+
+void Engine::restart(int milliseconds)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_restartEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+}
+
+bool Engine::restarting() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return std::chrono::steady_clock::now() < m_restartEnds;
 }
 
 void Engine::setBusyWait(int milliseconds)

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,7 +46,7 @@ public:
     const Profile &profile() const { return m_profile; }
 
     // One complete frame in, one answer frame out. Bytes that are not a frame get a
-    // format-error answer.
+    // format-error answer. While the register restarts, no answer (an empty frame).
     QByteArray handleFrame(const QByteArray &frame);
     // One request body in, one answer body out.
     QByteArray handleBody(const QByteArray &body);
@@ -82,6 +83,12 @@ public:
     // Consumes the fault for one receipt or report command; true when it must answer busy.
     bool takeBusyReceipt();
 
+    // The register restarts: for `milliseconds` it answers no frame at all, as a device that is
+    // booting, then answers again.
+    void restart(int milliseconds);
+    // True while a restart lasts.
+    bool restarting() const;
+
 private:
     void initialiseState(Store &store);
 
@@ -96,6 +103,7 @@ private:
     int m_busyReceipts = 0;
     int m_busyReceiptsEvery = 0;
     qint64 m_receiptCommands = 0;
+    std::chrono::steady_clock::time_point m_restartEnds{};
     std::unique_ptr<OfdSender> m_ofd; // stopped before the store closes
 };
 

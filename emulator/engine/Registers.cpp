@@ -158,4 +158,6 @@ void clearShiftRegisters(Store &store)
                 store.statement("DELETE FROM registers WHERE kind = ? AND number = ?").bind(1, int(kind)).bind(2, n).exec();
 }
 
+void clearAllRegisters(Store &store) { store.execute("DELETE FROM registers"); }
+
 } // namespace emu

@@ -22,6 +22,8 @@ void setRegisterValue(Store &store, RegisterKind kind, int number, qint64 value)
 void addToRegister(Store &store, RegisterKind kind, int number, qint64 delta);
 // Clears every shift register (at the close of a shift).
 void clearShiftRegisters(Store &store);
+// Clears every register, the running totals too (the general reset).
+void clearAllRegisters(Store &store);
 
 // Tables of the registers (CREATE TABLE IF NOT EXISTS).
 void ensureRegisterTables(Store &store);

@@ -1,6 +1,7 @@
 #include "emulator/engine/ShiftReports.h"
 
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/PrintedDocuments.h"
@@ -258,6 +259,15 @@ int print(Store &store, const Profile &profile, Kind kind, int operatorNumber)
     return 0;
 }
 
+// The shift's record in the fiscal memory: its number, date and totals by receipt type.
+static void recordInFiscalMemory(Store &store, int number)
+{
+    using receipt::Type;
+    const auto total = [&](Type type) { return totals::entry(store, totals::Category::Receipts, int(type), 0).amount; };
+    fm::recordShift(store, {number, registerNow(store).date(), total(Type::Sale), total(Type::Buy), total(Type::ReturnSale),
+                            total(Type::ReturnBuy)});
+}
+
 int closeShift(Store &store, const Profile &profile, int operatorNumber, bool toBuffer)
 {
     // A closing begun in the fiscal storage is completed here; any other open document refuses.
@@ -282,8 +292,10 @@ int closeShift(Store &store, const Profile &profile, int operatorNumber, bool to
         printed::printServiceDocument(store, profile, title(Kind::Z), operatorNumber, lines);
     }
     totals::countShiftReport(store);
+    const int closing = fn::session(store).number;
     if (int rc = receipt::archiveShiftClosing(store, profile, nullptr))
         return rc;
+    recordInFiscalMemory(store, closing);
     totals::clearShift(store);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "emulator/engine/StateInit.h"
 
+#include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/Profile.h"
@@ -23,6 +24,7 @@ void ensureRegisterSchema(Store &store)
     receipt::ensureSchema(store);
     totals::ensureSchema(store);
     reports::ensureSchema(store);
+    fm::ensureSchema(store);
     marking::ensureSchema(store);
     (void)store;
 }

@@ -2,6 +2,7 @@
 
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/MemoryCard.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/store/Store.h"
 
@@ -44,6 +45,7 @@ VendorAnswer formatCard(Store &store, const Profile &, const Params &)
 {
     store.setValue(QString::fromLatin1(kCardFormatCount), store.intValue(QString::fromLatin1(kCardFormatCount), 0) + 1);
     store.setValue(QString::fromLatin1(kCardFiles), QString());
+    card::format(store);
     return {};
 }
 

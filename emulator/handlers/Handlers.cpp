@@ -29,6 +29,9 @@ Handler handlerFor(zelmar::MethodId id)
             receiptHandlers(),
             // After the fiscal storage's table: the Z report prints the shift's totals first.
             reportHandlers(),
+            serviceHandlers(),
+            taxInspectorHandlers(),
+            dumpAndCardHandlers(),
             peripheralHandlers(),
             markingHandlers(),
         };

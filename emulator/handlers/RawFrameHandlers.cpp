@@ -85,7 +85,10 @@ int exchangeBytes(Call &c)
     if (!request)
         return kResultBadParameter;
     // Vendor sub-commands (FEh, sub-command, parameters) have answers of their own.
-    if (const std::optional<VendorAnswer> vendor = vendorCommand(c.store, c.profile, *request)) {
+    std::optional<VendorAnswer> vendor = firmwareCommand(c, *request);
+    if (!vendor)
+        vendor = vendorCommand(c.store, c.profile, *request);
+    if (vendor) {
         if (vendor->result != 0)
             return vendor->result;
         c.out(PropId::TransferBytes, hex ? toHexText(vendor->data) : zelmar::protocol::fromCp1251(vendor->data));

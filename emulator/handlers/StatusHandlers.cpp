@@ -1,6 +1,8 @@
 // Status queries: the register's mode, flags, identity and model parameters.
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/FiscalMemory.h"
+#include "emulator/engine/Firmware.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/ModelParams.h"
 #include "emulator/engine/Operators.h"
@@ -68,9 +70,10 @@ int getECRStatus(Call &c)
     putModeAndFlags(c);
     const QJsonObject &id = c.profile.identity;
     c.out(PropId::OperatorNumber, op);
-    c.out(PropId::ECRSoftVersion, id.value("firmwareVersion").toString());
-    c.out(PropId::ECRBuild, id.value("firmwareBuild").toInt());
-    c.out(PropId::ECRSoftDate, toTDateTime(QDateTime(QDate::fromString(id.value("firmwareDate").toString(), Qt::ISODate), QTime(0, 0))));
+    const firmware::Identity running = firmware::running(c.store, c.profile);
+    c.out(PropId::ECRSoftVersion, running.version);
+    c.out(PropId::ECRBuild, running.build);
+    c.out(PropId::ECRSoftDate, toTDateTime(QDateTime(running.date, QTime(0, 0))));
     c.out(PropId::FMSoftVersion, id.value("fmVersion").toString());
     c.out(PropId::FMBuild, id.value("fmBuild").toInt());
     c.out(PropId::FMSoftDate, toTDateTime(QDateTime(QDate::fromString(id.value("fmDate").toString(), Qt::ISODate), QTime(0, 0))));
@@ -92,6 +95,7 @@ int getECRStatus(Call &c)
     c.out(PropId::FMFlagsEx, 0);
     c.out(PropId::LastFMRecordType, 0);
     c.out(PropId::SKNOStatus, 0);
+    c.out(PropId::IsBlockedByWrongTaxPassword, fm::locked(c.store));
     return 0;
 }
 

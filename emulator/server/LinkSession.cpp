@@ -100,6 +100,8 @@ LinkSession::Step LinkSession::step()
 
 void LinkSession::answer(const QByteArray &frame)
 {
+    if (frame.isEmpty())
+        return; // the register is restarting: the peer gets no answer
     QByteArray out = frame;
     if (m_faults.corruptEvery > 0 && m_frames % m_faults.corruptEvery == 0 && !out.isEmpty())
         out[out.size() - 1] = char(out.at(out.size() - 1) ^ 0x5A);

@@ -104,6 +104,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
         {QStringLiteral("dhcp-address"), QStringLiteral("The address a register set to DHCP obtains after a restart (default 127.0.0.1)."), QStringLiteral("ADDRESS")},
         {QStringLiteral("restart-time"), QStringLiteral("A restart takes MS milliseconds instead of the model's time."), QStringLiteral("MS")},
+        {QStringLiteral("make-firmware"), QStringLiteral("Write a firmware image for the register's firmware update (a newer version of the model's firmware) to FILE and end."), QStringLiteral("FILE")},
+        {QStringLiteral("firmware-version"), QStringLiteral("The version text of the image --make-firmware writes (default: the model's, with \".1\" added)."), QStringLiteral("TEXT")},
         {QStringLiteral("marking-codes"), QStringLiteral("The marking server the register asks about codes answers from FILE (JSON: the storage's keys, the codes it knows with their statuses); kept in the state."), QStringLiteral("FILE")},
         {QStringLiteral("marking-fault"), QStringLiteral("Fault of the marking server, kept in the state: timeout (no answer), answer-error[:REASON] (an answer the register cannot read, REASON 1 to 5 or 7), none."), QStringLiteral("FAULT")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
@@ -240,6 +242,10 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         printError(QStringLiteral("--paper needs a file name and a register to serve (--tcp or --serial)"));
         return ParseOutcome::ExitError;
     }
+    o->makeFirmware = p.value(QStringLiteral("make-firmware"));
+    o->firmwareVersion = p.value(QStringLiteral("firmware-version"));
+    if (!o->makeFirmware.isEmpty())
+        return ParseOutcome::Run;
     if ((o->ofdRefuseCode != 0 || o->ofdSilent) && o->ofdPort < 0) {
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;

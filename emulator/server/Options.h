@@ -38,6 +38,8 @@ struct ServerOptions {
     // The network after a restart (SIGHUP).
     QHostAddress dhcpAddress = QHostAddress(QHostAddress::LocalHost); // what DHCP "gives"
     int restartMs = -1;        // -1: the model's restart time
+    QString makeFirmware;      // write a firmware image to this file and end
+    QString firmwareVersion;   // its version text (empty: the model's, with ".1" added)
     // The stand-in marking server (kept in the state): its file of known codes, its fault.
     QString markingCodes;
     QString markingFault;      // empty: as the state has it

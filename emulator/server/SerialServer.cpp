@@ -2,12 +2,14 @@
 
 #include "common/PortMap.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/Firmware.h"
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <array>
 #include <cerrno>
@@ -38,6 +40,9 @@ constexpr std::array<Rate, 10> kRates = {{{2400, B2400},
 
 // Answers that the client does not read are kept up to this size, then dropped.
 constexpr qsizetype kMaxPendingOut = 1 << 20;
+
+// XMODEM: a pause this long without a byte from the sender asks again.
+constexpr int kXmodemSilenceMs = 1000;
 
 // The name the emulator gives its port in the port list.
 const QString kPortDescription = QStringLiteral("Virtual register");
@@ -164,8 +169,67 @@ void SerialServer::readMaster()
             m_session.reset();
             continue;
         }
-        m_session.received(QByteArray(buffer.data(), n));
+        if (m_xmodem)
+            xmodemReceived(QByteArray(buffer.data(), n));
+        else
+            m_session.received(QByteArray(buffer.data(), n));
     }
+}
+
+void SerialServer::startXmodemIfAsked()
+{
+    bool asked = false;
+    m_engine->transact([&asked](Store &s) { asked = firmware::takeXmodemStart(s); });
+    if (!asked)
+        return;
+    m_session.reset();
+    m_xmodem = std::make_unique<XmodemReceiver>();
+    if (!m_xmodemTimer) {
+        m_xmodemTimer = new QTimer(this);
+        m_xmodemTimer->setInterval(kXmodemSilenceMs);
+        connect(m_xmodemTimer, &QTimer::timeout, this, &SerialServer::xmodemSilence);
+    }
+    m_xmodemHeard = false;
+    m_xmodemTimer->start();
+    sendRaw(m_xmodem->start());
+}
+
+void SerialServer::xmodemReceived(const QByteArray &bytes)
+{
+    m_xmodemHeard = true;
+    sendRaw(m_xmodem->feed(bytes));
+    if (m_xmodem->finished())
+        finishXmodem();
+}
+
+void SerialServer::xmodemSilence()
+{
+    if (!m_xmodem)
+        return;
+    if (m_xmodemHeard) {
+        m_xmodemHeard = false;
+        return;
+    }
+    sendRaw(m_xmodem->silence());
+    if (m_xmodem->finished())
+        finishXmodem();
+}
+
+void SerialServer::finishXmodem()
+{
+    m_xmodemTimer->stop();
+    // What came is the register's to check; a transfer that did not end well leaves nothing.
+    const QByteArray data = m_xmodem->state() == XmodemReceiver::State::Done ? m_xmodem->data() : QByteArray();
+    m_engine->transact([&data](Store &s) { firmware::received(s, data); });
+    m_xmodem.reset();
+}
+
+void SerialServer::sendRaw(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || !lineAtOurRate())
+        return;
+    m_pendingOut.append(bytes);
+    writeMaster();
 }
 
 void SerialServer::send(const QByteArray &frame)
@@ -182,6 +246,7 @@ void SerialServer::send(const QByteArray &frame)
     m_pendingOut.append(frame);
     writeMaster();
     followConfiguredRate();
+    startXmodemIfAsked();
 }
 
 void SerialServer::followConfiguredRate()

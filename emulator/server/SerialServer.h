@@ -5,13 +5,21 @@
 // and reads the line settings the client made on it. Its rate is the register's exchange
 // parameter for the serial interface: set at start from the command line, changed by
 // SetExchangeParam like a register's.
+//
+// When a firmware reception by XMODEM is begun (a raw frame, see Firmware.h), the line carries
+// XMODEM instead of frames from the answer on, until the transfer ends; the bytes received are
+// then handed to the register, and frames are answered again.
 
 #include "emulator/server/LinkSession.h"
+#include "emulator/server/XmodemReceiver.h"
+
+#include <memory>
 
 #include <QObject>
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace emu {
 
@@ -38,6 +46,12 @@ private:
     bool lineAtOurRate() const;
     // Takes the rate the register's exchange parameters now give its serial line.
     void followConfiguredRate();
+    // XMODEM instead of frames: begun after an answer that asked for it, ended by the transfer.
+    void startXmodemIfAsked();
+    void xmodemReceived(const QByteArray &bytes);
+    void xmodemSilence();
+    void finishXmodem();
+    void sendRaw(const QByteArray &bytes);
 
     std::shared_ptr<Engine> m_engine;
     LinkSession m_session;
@@ -50,6 +64,9 @@ private:
     QByteArray m_pendingOut;
     QSocketNotifier *m_reader = nullptr;
     QSocketNotifier *m_writer = nullptr;
+    std::unique_ptr<XmodemReceiver> m_xmodem;
+    QTimer *m_xmodemTimer = nullptr;
+    bool m_xmodemHeard = false;
 };
 
 } // namespace emu

@@ -1,6 +1,8 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
 #include "common/VersionInfo.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/Firmware.h"
+#include "emulator/engine/Profile.h"
 #include "emulator/engine/MarkingServer.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QNetworkInterface>
+#include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -75,6 +78,31 @@ void fail(const QString &text) { std::fprintf(stderr, "register-emulator: %s\n",
 
 // The address a datagram names: the one listened on, or this computer's first network address
 // when listening on every interface.
+
+// A firmware image of the model: its version (or the one asked for), the next build, today.
+int makeFirmware(const emu::ServerOptions &options)
+{
+    emu::Profile profile;
+    QString error;
+    if (!emu::Profile::load(options.model.isEmpty() ? emu::Profile::defaultName() : options.model, &profile, &error)) {
+        fail(QStringLiteral("model: %1").arg(error));
+        return 1;
+    }
+    emu::firmware::Identity identity;
+    identity.version = options.firmwareVersion.isEmpty() ? profile.identity.value("firmwareVersion").toString() + QStringLiteral(".1")
+                                                          : options.firmwareVersion;
+    identity.build = profile.identity.value("firmwareBuild").toInt() + 1;
+    identity.date = QDate::currentDate();
+    QSaveFile file(options.makeFirmware);
+    const QByteArray image = emu::firmware::makeImage(identity, emu::firmware::patternBytes(identity.version, 64 * 1024));
+    if (!file.open(QIODevice::WriteOnly) || file.write(image) != image.size() || !file.commit()) {
+        fail(QStringLiteral("%1: %2").arg(options.makeFirmware, file.errorString()));
+        return 1;
+    }
+    say(QStringLiteral("firmware %1 %2").arg(options.makeFirmware, identity.version));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,6 +125,8 @@ int main(int argc, char **argv)
     case emu::ParseOutcome::Run:
         break;
     }
+    if (!options.makeFirmware.isEmpty())
+        return makeFirmware(options);
     std::function<void()> onRestart;
     if (!watchSignals(app, &onRestart)) {
         fail(QStringLiteral("cannot watch signals"));

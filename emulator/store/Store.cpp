@@ -2,17 +2,27 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace emu {
 
-Statement::Statement(sqlite3 *db, const char *sql) : m_db(db)
+Statement::Statement(Store &store, const char *sql) : m_store(store)
 {
-    if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+    const int rc = sqlite3_prepare_v2(store.m_db, sql, -1, &m_stmt, nullptr);
+    if (rc != SQLITE_OK) {
         m_stmt = nullptr;
+        store.noteFailure(rc);
+    }
 }
 
 Statement::~Statement() { sqlite3_finalize(m_stmt); }
+
+bool Statement::failed(int rc)
+{
+    m_store.noteFailure(rc);
+    return false;
+}
 
 Statement &Statement::reset()
 {
@@ -27,44 +37,57 @@ Statement &Statement::bind(int index, const QVariant &value)
 {
     if (!m_stmt)
         return *this;
+    int rc = SQLITE_OK;
     switch (value.typeId()) {
     case QMetaType::UnknownType:
-        sqlite3_bind_null(m_stmt, index);
+        rc = sqlite3_bind_null(m_stmt, index);
         break;
     case QMetaType::Bool:
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+        rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
         break;
     case QMetaType::Double:
-        sqlite3_bind_double(m_stmt, index, value.toDouble());
+        rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
         break;
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
-        sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_blob(m_stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         break;
     }
     default: {
         const QByteArray utf8 = value.toString().toUtf8();
-        sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
         break;
     }
     }
+    if (rc != SQLITE_OK)
+        failed(rc);
     return *this;
 }
 
-bool Statement::step() { return m_stmt && sqlite3_step(m_stmt) == SQLITE_ROW; }
+bool Statement::step()
+{
+    if (!m_stmt)
+        return false;
+    errno = 0;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    return rc == SQLITE_DONE ? false : failed(rc);
+}
 
 bool Statement::exec()
 {
     if (!m_stmt)
         return false;
     int rc;
+    errno = 0;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
-    return rc == SQLITE_DONE;
+    return rc == SQLITE_DONE || failed(rc);
 }
 
 QVariant Statement::column(int index) const
@@ -181,6 +204,24 @@ bool Store::begin()
     return true;
 }
 
+// The first failure of a transaction is the one the answer tells; later ones (often its
+// consequences) are not kept. Outside a transaction a failure is only remembered.
+void Store::noteFailure(int rc)
+{
+    // SQLite does not keep the system's reason for every failed write (a file over the size
+    // limit gives a plain I/O error), so errno is taken as the failed call left it: the calls
+    // below clear it before they start.
+    const int callError = errno;
+    if (m_failedDepth == 0) {
+        const int systemError = sqlite3_system_errno(m_db);
+        m_fault = Fault{rc, systemError != 0 ? systemError : callError, QString::fromUtf8(sqlite3_errmsg(m_db))};
+    }
+    if (m_depth > 0 && (m_failedDepth == 0 || m_depth < m_failedDepth))
+        m_failedDepth = m_depth;
+}
+
+void Store::executeQuietly(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+
 // A statement stepped to a row and left there keeps its connection reading an old snapshot
 // after the transaction ends; the next BEGIN IMMEDIATE then fails once another connection has
 // written. Ending the outermost transaction therefore resets them all.
@@ -194,6 +235,8 @@ bool Store::commit()
 {
     if (m_depth <= 1)
         resetStatements();
+    if (m_failedDepth > 0 && m_failedDepth >= m_depth)
+        return false;
     if (!execute(m_depth > 1 ? "RELEASE nested" : "COMMIT"))
         return false;
     if (m_depth > 0)
@@ -201,29 +244,42 @@ bool Store::commit()
     return true;
 }
 
+// SQLite may already have ended the transaction itself after an I/O error or a full disk; the
+// rollback then has nothing to undo and its own complaint is not a new failure.
 void Store::rollback()
 {
     if (m_depth > 1) {
-        execute("ROLLBACK TO nested");
-        execute("RELEASE nested");
+        executeQuietly("ROLLBACK TO nested");
+        executeQuietly("RELEASE nested");
     } else {
         resetStatements();
-        execute("ROLLBACK");
+        executeQuietly("ROLLBACK");
     }
+    if (m_failedDepth >= m_depth)
+        m_failedDepth = 0;
     if (m_depth > 0)
         --m_depth;
 }
 
 bool Store::execute(const char *sql)
 {
-    return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    errno = 0;
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        return true;
+    noteFailure(rc);
+    return false;
 }
 
+// A statement that could not be prepared (its table not made yet, say) is prepared again on its
+// next use, so the failure is noted in every transaction that uses it.
 Statement &Store::statement(const char *sql)
 {
     auto it = m_statements.find(sql);
     if (it == m_statements.end())
-        it = m_statements.emplace(sql, std::make_unique<Statement>(m_db, sql)).first;
+        it = m_statements.emplace(sql, std::make_unique<Statement>(*this, sql)).first;
+    else if (!it->second->ok())
+        it->second = std::make_unique<Statement>(*this, sql);
     return it->second->reset();
 }
 
@@ -275,17 +331,27 @@ void Store::setBusyWait(int milliseconds) { sqlite3_busy_timeout(m_db, milliseco
 
 Store::Failure Store::lastFailure() const
 {
-    switch (m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN) {
+    const int code = m_fault ? m_fault->code : m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
+    const int systemError = m_fault ? m_fault->systemError : m_db ? sqlite3_system_errno(m_db) : 0;
+    switch (code & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return Failure::Busy;
     case SQLITE_FULL:
         return Failure::Full;
+    case SQLITE_IOERR:
+        // A write refused for want of room: the disk, the user's quota or the file size limit.
+        return systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG ? Failure::Full : Failure::Other;
     default:
         return Failure::Other;
     }
 }
 
-QString Store::lastError() const { return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database"); }
+QString Store::lastError() const
+{
+    if (m_fault)
+        return m_fault->message;
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("no database");
+}
 
 } // namespace emu

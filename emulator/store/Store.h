@@ -15,17 +15,20 @@ struct sqlite3_stmt;
 
 namespace emu {
 
-// A prepared statement, reset on every use.
+class Store;
+
+// A prepared statement, reset on every use. A failure of any of its steps is noted on its store,
+// which then refuses to commit the transaction it happened in.
 class Statement {
 public:
-    Statement(sqlite3 *db, const char *sql);
+    Statement(Store &store, const char *sql);
     ~Statement();
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     Statement &reset();
     Statement &bind(int index, const QVariant &value); // 1-based
-    // Steps once; true when a row is available.
+    // Steps once; true when a row is available, false at the end of the rows or on an error.
     bool step();
     // Runs to completion; false on an error.
     bool exec();
@@ -33,7 +36,9 @@ public:
     bool ok() const { return m_stmt != nullptr; }
 
 private:
-    sqlite3 *m_db;
+    bool failed(int rc);
+
+    Store &m_store;
     sqlite3_stmt *m_stmt = nullptr;
 };
 
@@ -47,9 +52,14 @@ public:
 
     // Transactions: one per command. begin() waits while another process holds the file.
     // Nested begin()/commit()/rollback() work on a savepoint of the open transaction.
+    // commit() refuses (false, nothing written) when any statement of the transaction or of a
+    // savepoint committed into it failed; the caller then rolls back, and lastFailure() and
+    // lastError() tell the first failure.
     bool begin();
     bool commit();
     void rollback();
+    // True when a statement of the open transaction failed (and was not rolled back since).
+    bool failed() const { return m_failedDepth > 0; }
 
     // Runs a statement that returns nothing (schema set-up, bulk changes).
     bool execute(const char *sql);
@@ -72,8 +82,9 @@ public:
     QString lastError() const;
     QString path() const { return m_path; }
 
-    // Why the last statement failed, as far as the register tells it apart: the file was held
-    // by another process for longer than the wait, the disk is full, or anything else.
+    // Why the first failure of the transaction (or else the last statement) happened, as far
+    // as the register tells it apart: the file was held by another process for longer than the
+    // wait, no room was left to write (a full disk, a file size limit), or anything else.
     enum class Failure { Busy, Full, Other };
     Failure lastFailure() const;
     // How long a statement waits for another process that holds the file.
@@ -81,13 +92,27 @@ public:
     void setBusyWait(int milliseconds);
 
 private:
+    friend class Statement;
+    // What went wrong with one statement: SQLite's code, the system's errno, the message.
+    struct Fault {
+        int code = 0;
+        int systemError = 0;
+        QString message;
+    };
+
     Store() = default;
     QString checkOwnership();
+    void resetStatements();
+    // Records a failed statement against the open transaction (or savepoint).
+    void noteFailure(int rc);
+    // Runs sql without noting a failure (ending a transaction SQLite may have ended itself).
+    void executeQuietly(const char *sql);
+
     sqlite3 *m_db = nullptr;
     QString m_path;
-    void resetStatements();
-
-    int m_depth = 0; // open transaction (1) and savepoints within it
+    int m_depth = 0;       // open transaction (1) and savepoints within it
+    int m_failedDepth = 0; // the outermost level whose work holds a failed statement; 0: none
+    std::optional<Fault> m_fault; // the first failure of the transaction, kept until the next one
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
 };
 

@@ -46,6 +46,16 @@
 #include "testbench/pages/receipts/fmuTestMultiReceipt.h"
 #include "testbench/pages/receipts/fmuTestReceipt.h"
 #include "testbench/pages/reports/fmuReports.h"
+#include "testbench/pages/service/fmuAuthKey.h"
+#include "testbench/pages/service/fmuCashDrawer.h"
+#include "testbench/pages/service/fmuDateTime.h"
+#include "testbench/pages/service/fmuFirmwareUpdate.h"
+#include "testbench/pages/service/fmuReadDump.h"
+#include "testbench/pages/service/fmuReboot.h"
+#include "testbench/pages/service/fmuResetSettings.h"
+#include "testbench/pages/service/fmuSDCard.h"
+#include "testbench/pages/service/fmuTaxOfficer.h"
+#include "testbench/pages/service/fmuTaxOfficer2.h"
 #include "testbench/pages/status/fmuConnection.h"
 #include "testbench/pages/status/fmuConnectionTest.h"
 #include "testbench/pages/status/fmuDeviceStatus.h"
@@ -76,7 +86,10 @@ const std::vector<TPageGroup> &PageCatalogue()
          {MakePage<TfmPrintImage>, MakePage<TfmPrintImage2>, MakePage<TfmPrintBarcode>, MakePage<TfmPrintBarcodePrinter>,
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
         {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
-        {N_("Сервис"), true, {}},
+        {N_("Сервис"), true,
+         {MakePage<TfmFirmwareUpdate>, MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmReadDump>,
+          MakePage<TfmCashDrawer>, MakePage<TfmSDCard>, MakePage<TfmTaxOfficer>, MakePage<TfmTaxOfficer2>,
+          MakePage<TfmAuthKey>, MakePage<TfmReboot>}},
         {N_("БД чеков"), true, {MakePage<TfmDB>, MakePage<TfmDBSession>}},
         {N_("Прочее"), true,
          {

@@ -410,6 +410,8 @@ public:
     TButton Click(void (P::*Handler)()) const { return With([&](TButton &b) { b.FClick = Handler; }); }
     // Runs after the action, whatever its outcome.
     TButton Then(void (P::*After)()) const { return With([&](TButton &b) { b.FThen = After; }); }
+    // Asks the page's own question first; an answer of false ends the button there.
+    TButton AsksWith(bool (P::*Question)()) const { return With([&](TButton &b) { b.FQuestion = Question; }); }
     // The report area keeps what it shows.
     TButton KeepsOutput() const { return With([&](TButton &b) { b.FKeepOutput = true; }); }
     // Asks for a text file and writes the report area's lines to it.
@@ -434,6 +436,12 @@ public:
     }
     void Run(P &Page) const
     {
+        if (FQuestion) {
+            bool go = false;
+            RunGuarded([&] { go = (Page.*FQuestion)(); });
+            if (!go)
+                return;
+        }
         if (FClick)
             (Page.*FClick)();
         else
@@ -454,6 +462,7 @@ private:
     std::function<void(P &, TReportLines *, TDriver &)> FShow;
     void (P::*FClick)() = nullptr;
     void (P::*FThen)() = nullptr;
+    bool (P::*FQuestion)() = nullptr;
 };
 
 // --- Report area --------------------------------------------------------------------------

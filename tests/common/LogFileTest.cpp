@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -175,6 +176,90 @@ TEST(LogFile, SettersCloseAndReopen)
     again.SetEnabled(true);
     again.Info(QStringLiteral("appended"));
     ASSERT_EQ(lines(first).size(), 2);
+}
+
+// The warnings a piece of code gives, caught instead of printed.
+class CaughtWarnings {
+public:
+    CaughtWarnings() { s_caught.clear(); s_previous = qInstallMessageHandler(&CaughtWarnings::catchOne); }
+    ~CaughtWarnings() { qInstallMessageHandler(s_previous); }
+    QStringList list() const { return s_caught; }
+
+private:
+    static void catchOne(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type == QtWarningMsg)
+            s_caught << text;
+    }
+    static inline QStringList s_caught;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+TEST(LogFile, LinesThatCannotBeWrittenAreReportedOnceAndCountedInTheNextLine)
+{
+    QTemporaryDir dir;
+    const QString notAFolder = dir.filePath(QStringLiteral("plain"));
+    writeFile(notAFolder, "x");
+    const struct {
+        const char *name;
+        QString file;
+    } failing[] = {
+        {"a full disk", QStringLiteral("/dev/full")},
+        {"a folder that cannot be made", notAFolder + QStringLiteral("/sub/bench.log")},
+    };
+    for (const auto &c : failing) {
+        SCOPED_TRACE(c.name);
+        const QString good = dir.filePath(QStringLiteral("good-%1.log").arg(&c - failing));
+        TLogFile log;
+        log.SetEnabled(true);
+        log.SetFileName(c.file);
+        {
+            CaughtWarnings warnings;
+            for (int i = 0; i < 5; ++i)
+                log.Info(QStringLiteral("line %1").arg(i));
+            ASSERT_EQ(warnings.list().size(), 1) << warnings.list().join(u'\n').toStdString();
+            EXPECT_TRUE(warnings.list()[0].contains(c.file)) << warnings.list()[0].toStdString();
+        }
+        EXPECT_EQ(log.DroppedLines(), 5);
+        EXPECT_TRUE(log.LastError().startsWith(c.file + QStringLiteral(": "))) << log.LastError().toStdString();
+        EXPECT_GT(log.LastError().size(), c.file.size() + 2);
+
+        // The next line that gets through says what was lost before it.
+        log.SetFileName(good);
+        log.Info(QStringLiteral("after"));
+        const QStringList written = lines(good);
+        ASSERT_EQ(written.size(), 2);
+        EXPECT_TRUE(written[0].contains(QStringLiteral("[ERROR] 5 log lines were lost: ") + c.file)) << written[0].toStdString();
+        EXPECT_TRUE(written[1].endsWith(QStringLiteral("[ INFO] after")));
+        EXPECT_EQ(log.DroppedLines(), 0);
+        EXPECT_TRUE(log.LastError().isEmpty());
+
+        // A new failure after good lines is a new report.
+        log.SetFileName(c.file);
+        CaughtWarnings again;
+        log.Info(QStringLiteral("one"));
+        log.Info(QStringLiteral("two"));
+        EXPECT_EQ(again.list().size(), 1);
+    }
+}
+
+// A log on a pipe that nobody empties drops lines instead of stopping the program.
+TEST(LogFile, APipeNobodyReadsNeverBlocksTheCaller)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.log"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TLogFile log;
+    log.SetEnabled(true);
+    log.SetFileName(fifo);
+    CaughtWarnings warnings;
+    const QString text(1000, QLatin1Char('x'));
+    {
+        Watchdog guard("logging into a full pipe", std::chrono::seconds(20));
+        for (int i = 0; i < 200; ++i) // far more than a pipe holds
+            log.Info(text);
+    }
+    EXPECT_FALSE(warnings.list().isEmpty()) << "the lines the full pipe refused were reported";
 }
 
 // Writes lines of about 1 KiB until the file has rotated; returns how many were written.

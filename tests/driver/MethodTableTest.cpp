@@ -1,6 +1,8 @@
-// The method table against the driver catalogue: where the catalogue writes a range of
-// numbered properties ("Summ1..Summ16"), the method carries every one of them on the wire, in
-// order, one after the other.
+// The method table against the driver catalogue: every method takes and gives the properties
+// the catalogue lists for it (no more, no fewer, but for the few differences named below with
+// their reasons), and where the catalogue writes a range of numbered properties
+// ("Summ1..Summ16"), the method carries every one of them on the wire, in order, one after the
+// other.
 #include "driver/catalogue/Catalogue.h"
 
 #include <QRegularExpression>
@@ -64,7 +66,121 @@ std::string rangeProblem(const QStringList &list, const Range &range)
     return {};
 }
 
+// Phrases of the catalogue that stand for a list of properties.
+struct Phrase {
+    const char *text;
+    const char *names;
+};
+constexpr Phrase kPhrases[] = {
+    {"LD*", "LDName LDNumber LDComNumber LDBaudrate LDCount LDIndex LDComputerName LDTimeout"}, // as AddLD gives them
+    {"value property", "TagValueInt TagValueStr TagValueDateTime TagValueVLN TagValueLength TagValueFVLND TagValueBin"},
+};
+
+// The property names a catalogue list gives: ranges expanded, alternatives ("A|B", "A or B")
+// each counted, the words between them left out.
+QStringList catalogueNames(QString list)
+{
+    for (const Phrase &phrase : kPhrases)
+        list.replace(QString::fromLatin1(phrase.text), QString::fromLatin1(phrase.names));
+    for (const Range &range : rangesIn(list))
+        list.replace(range.text, range.members.join(u' '));
+    static const QRegularExpression separators(QStringLiteral(R"([\s,|\\]+)"));
+    static const QRegularExpression name(QStringLiteral(R"(^[A-Z][A-Za-z0-9]*$)"));
+    QStringList names;
+    for (const QString &word : list.split(separators, Qt::SkipEmptyParts)) {
+        if (name.match(word).hasMatch() && !names.contains(word))
+            names << word;
+    }
+    return names;
+}
+
+// Where the method table knowingly differs from the catalogue's lists.
+struct Difference {
+    const char *method; // "*": every device method
+    const char *side;   // "inputs" or "outputs"
+    const char *extra;  // in the table, not in the catalogue
+    const char *missing; // in the catalogue, not in the table
+    const char *why;
+};
+constexpr Difference kDifferences[] = {
+    {"*", "inputs", "Password", "", "the operator password goes with nearly every command"},
+    {"Connect", "inputs", "ConnectionType ComputerName IPAddress UseIPAddress TCPConnectionTimeout", "",
+     "the catalogue names these settings in a remark"},
+    {"GetECRStatus", "inputs", "",
+     "ConnectionType ProtocolType ComNumber BaudRate Timeout ComputerName UseIPAddress TCPPort TCPConnectionTimeout",
+     "the link settings take the driver to the register; they are not sent to it"},
+    {"GetShortECRStatus", "outputs", "OperatorNumber", "", "the operator is shown after every operation"},
+    {"FNReadArchiveItem", "outputs", "DocumentType DataLength", "", "what the driver learns of the document it read"},
+    {"FNAddTag", "inputs", "TagValueFVLND TagValueBin", "", "every tag method takes every tag value property"},
+    {"FNSendTag", "inputs", "TagValueVLN", "", "every tag method takes every tag value property"},
+};
+
+QStringList differenceNames(const QString &method, bool device, const char *side, const char *Difference::*which)
+{
+    QStringList out;
+    for (const Difference &d : kDifferences) {
+        const bool applies = QLatin1String(d.method) == QLatin1String("*") ? device : method == QLatin1String(d.method);
+        if (applies && QLatin1String(d.side) == QLatin1String(side))
+            out << QString::fromLatin1(d.*which).split(u' ', Qt::SkipEmptyParts);
+    }
+    return out;
+}
+
+QStringList without(const QStringList &list, const QStringList &removed)
+{
+    QStringList out;
+    for (const QString &name : list)
+        if (!removed.contains(name))
+            out << name;
+    return out;
+}
+
 } // namespace
+
+TEST(MethodTable, TakesAndGivesWhatTheCatalogueListsForEveryMethod)
+{
+    std::vector<std::string> catalogued;
+    for (const CatalogueMethod &entry : kCatalogue) {
+        const QString method = QString::fromLatin1(entry.name);
+        SCOPED_TRACE(entry.name);
+        catalogued.push_back(entry.name);
+        MethodId id;
+        ASSERT_TRUE(methodByName(method, &id)) << "not in the method table";
+        const MethodInfo &info = methodInfo(id);
+        const bool device = info.kind == MethodKind::Device;
+        const struct {
+            const char *side;
+            const char *catalogue;
+            QStringList table;
+        } sides[] = {{"inputs", entry.inputs, names(info.inputs)}, {"outputs", entry.outputs, names(info.outputs)}};
+        for (const auto &side : sides) {
+            const QStringList listed = catalogueNames(QString::fromLatin1(side.catalogue));
+            const QStringList extra = without(without(side.table, listed), differenceNames(method, device, side.side, &Difference::extra));
+            const QStringList missing = without(without(listed, side.table), differenceNames(method, device, side.side, &Difference::missing));
+            EXPECT_TRUE(extra.isEmpty()) << side.side << " not in the catalogue: " << extra.join(u' ').toStdString();
+            EXPECT_TRUE(missing.isEmpty()) << side.side << " missing from the table: " << missing.join(u' ').toStdString();
+            QStringList distinct = side.table;
+            EXPECT_EQ(distinct.removeDuplicates(), 0) << side.side << " name a property twice";
+        }
+    }
+    EXPECT_EQ(static_cast<int>(catalogued.size()), kMethodCount) << "every method of the table is in the catalogue";
+}
+
+TEST(MethodTable, CatalogueListsAreReadAsTheyAreMeant)
+{
+    const struct {
+        const char *list;
+        QStringList names;
+    } cases[] = {
+        {"TagNumber, TagValueInt|TagValueStr, TagValueLength", {"TagNumber", "TagValueInt", "TagValueStr", "TagValueLength"}},
+        {"BarCode or BlockDataHex, BarcodeType", {"BarCode", "BlockDataHex", "BarcodeType"}},
+        {"Summ1..Summ3, Tax1", {"Summ1", "Summ2", "Summ3", "Tax1"}},
+        {"LD* incl. LDCount", QString::fromLatin1(kPhrases[0].names).split(u' ')},
+        {"TagNumber, TagType, value property", QStringList{"TagNumber", "TagType"} + QString::fromLatin1(kPhrases[1].names).split(u' ')},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(catalogueNames(QString::fromLatin1(c.list)), c.names) << c.list;
+}
 
 TEST(MethodTable, CarriesEveryRangeOfTheCatalogue)
 {

@@ -38,6 +38,7 @@ public:
         int dropAfter = 0;
         int corruptEvery = 0;
         QStringList extraArguments;
+        qint64 fileSizeLimit = 0; // bytes any file of the program may reach, as on a full disk; 0: none
     };
 
     explicit EmulatorProcess(Options options) : m_options(std::move(options))
@@ -93,7 +94,17 @@ public:
     {
         m_process = std::make_unique<ChildProcess>();
         QString why;
-        if (m_process->start(programPath(), arguments(), &why)) {
+        QString program = programPath();
+        QStringList args = arguments();
+        if (m_options.fileSizeLimit > 0) {
+            // A write past the limit then fails with EFBIG instead of ending the program.
+            args = QStringList{QStringLiteral("-c"),
+                               QStringLiteral("trap '' XFSZ; exec prlimit --fsize=%1 -- \"$0\" \"$@\"").arg(m_options.fileSizeLimit),
+                               program}
+                + args;
+            program = QStringLiteral("/bin/sh");
+        }
+        if (m_process->start(program, args, &why)) {
             QElapsedTimer timer;
             timer.start();
             while (!m_ready && timer.elapsed() < limitMs) {

@@ -4,6 +4,7 @@
 #include "common/CodeTable.h"
 #include "common/LangUtils.h"
 #include "common/ReportLines.h"
+#include "common/ServiceManager.h"
 #include "driver/wrapper/untDriver.h"
 #include "testbench/pages/fiscal_storage/untFNReport.h"
 #include "testbench/shell/untPageKit.h"
@@ -97,7 +98,14 @@ QString MessageStateToStr(int State)
     return CodeToText(texts, State, N_("неизвестное значение"), GetRes);
 }
 
-QString ServiceStateText() { return GetRes("Служба остановлена"); }
+// The registration wizard's system service, as the service manager reports it.
+QString ServiceStateText()
+{
+    const QString service = QStringLiteral("tarvgate");
+    if (!ServiceInstalled(service))
+        return GetRes("Служба не установлена");
+    return ServiceRunning(service) ? GetRes("Служба запущена") : GetRes("Служба остановлена");
+}
 
 TfmFNOFD::TfmFNOFD(QWidget *Parent) : TPage(Parent)
 {
