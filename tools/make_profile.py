@@ -15,10 +15,15 @@ def i(name, default=0, size=1, lo=0, hi=None, rows=None):
     if rows is not None: f['rowDefaults'] = rows
     return f
 
-def s(name, size=64, default='', rows=None):
+def s(name, size=64, default='', rows=None, form=None):
     f = {'name': name, 'type': 'string', 'size': size, 'default': default}
     if rows is not None: f['rowDefaults'] = rows
+    if form is not None: f['format'] = form
     return f
+
+def ipv4(name):
+    """A dotted IPv4 address as text; the register refuses anything else but an empty text."""
+    return s(name, 15, form='ipv4')
 
 def fill(fields, upto):
     """Completes a field list up to `upto` fields with generic byte fields."""
@@ -91,7 +96,7 @@ tables = [
     ('Сетевые интерфейсы', 1, numbered(9, {
         3: i('Обмен через сеть', 0, 1, 0, 1), 4: i('TCP порт ККТ', 7778, 2, 1, 65535),
         6: i('WiFi', 0, 1, 0, 1), 7: s('SSID', 32), 8: s('Пароль WiFi', 64), 9: i('RNDIS', 0, 1, 0, 1)})),
-    ('Параметры WiFi', 1, [i('Статический IP', 0, 1, 0, 1), s('IP адрес', 15), s('Маска', 15), s('Шлюз', 15), s('DNS', 15)]),
+    ('Параметры WiFi', 1, [i('Статический IP', 0, 1, 0, 1), ipv4('IP адрес'), ipv4('Маска'), ipv4('Шлюз'), ipv4('DNS')]),
     ('Параметры подключения', 1, numbered(4, {})),
     ('Автомат', 1, [s('Номер автомата', 20)]),
 ]
@@ -130,6 +135,8 @@ print_width = 576
 # pass of the test run, in milliseconds.
 printer = {'lineTimeMs': 2, 'testPassMs': 3000}
 
+# The network link: how long a restart takes until the register answers on its new address.
+network = {'restartMs': 2000}
 # Service: how long a restart keeps the register silent, in milliseconds.
 service = {'restartMs': 1500}
 
@@ -145,6 +152,7 @@ profile = {
     'modelParams': [{'number': n, 'name': nm, 'value': v} for n, nm, v in params],
     'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],
     'printer': printer,
+    'network': network,
     'service': service,
     'tables': [{'number': k + 1, 'name': nm, 'rows': rows, 'fields': fields}
                for k, (nm, rows, fields) in enumerate(tables)],

@@ -294,8 +294,8 @@ private:
                 retryMs = kFirstRetryMs;
                 continue;
             }
-            waitRetry(retryMs);
-            retryMs = std::min(retryMs * 2, kLastRetryMs);
+            // A retry asked for starts the pauses again from the shortest.
+            retryMs = waitRetry(retryMs) ? kFirstRetryMs : std::min(retryMs * 2, kLastRetryMs);
         }
         m_owner.m_connected = false;
         m_owner.m_awaiting = false;
@@ -316,12 +316,15 @@ private:
         m_wakeIdle = false;
     }
 
-    void waitRetry(int ms)
+    // True when a retry was asked for during the wait.
+    bool waitRetry(int ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop || m_retry; });
+        const bool asked = m_retry;
         m_retry = false;
         m_wakeIdle = false;
+        return asked;
     }
 
     Outcome exchange(const Job &job)

@@ -118,6 +118,7 @@ bool Profile::parse(const QByteArray &json, Profile *profile, QString *error)
             d.size = f.value("size").toInt(d.isString ? 64 : 1);
             if (d.isString) {
                 d.defaultValue = f.value("default").toString();
+                d.ipv4 = f.value("format").toString() == QLatin1String("ipv4");
             } else {
                 d.min = static_cast<qint64>(f.value("min").toDouble(0));
                 const qint64 widthMax = d.size >= 8 ? std::numeric_limits<qint64>::max() : ((qint64(1) << (8 * d.size)) - 1);

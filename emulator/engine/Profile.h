@@ -15,6 +15,7 @@ struct FieldDef {
     QString name;
     bool isString = false; // false: integer field
     int size = 1;          // bytes of an integer field, characters of a string field
+    bool ipv4 = false;     // a string field that holds a dotted IPv4 address or nothing
     qint64 min = 0;
     qint64 max = 0;
     QVariant defaultValue;

@@ -4,7 +4,26 @@
 #include "emulator/engine/Profile.h"
 #include "emulator/store/Store.h"
 
+#include <QStringList>
+
 namespace emu {
+
+bool isDottedIPv4(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString &p : parts) {
+        if (p.isEmpty() || p.size() > 3)
+            return false;
+        for (const QChar c : p)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (p.toInt() > 255)
+            return false;
+    }
+    return true;
+}
 
 const FieldDef *cellField(const Profile &profile, int table, int row, int field)
 {
@@ -32,6 +51,8 @@ int writeCell(Store &store, const Profile &profile, int table, int row, int fiel
     if (f->isString) {
         const QString s = value.toString();
         if (zelmar::protocol::toCp1251(s).size() > f->size)
+            return kResultBadParameters;
+        if (f->ipv4 && !s.isEmpty() && !isDottedIPv4(s))
             return kResultBadParameters;
         store.setCell(table, row, field, s);
     } else {

@@ -31,7 +31,13 @@ const char kDescription[] =
     "register sends with a ticket (\"ofd ADDRESS:PORT\" is printed at start). A register sends its\n"
     "documents to the OFD server and port of its OFD table. --replace-fn installs a new fiscal\n"
     "storage; the old one's archive is kept in a file beside the state file. --payments runs a\n"
-    "stand-in payment processing server for payments by QR code.";
+    "stand-in payment processing server for payments by QR code.\n"
+    "\n"
+    "SIGHUP restarts the register: it prints \"restarting\", leaves the network, and after the\n"
+    "model's restart time (or --restart-time) comes back on the address and TCP port its tables\n"
+    "name (tables 16, 21, 22): a static address when this computer has it (any 127.x.x.x does),\n"
+    "else the --dhcp-address for a link set to DHCP; it prints \"tcp ADDRESS:PORT\" and\n"
+    "\"restarted\".";
 
 void printError(const QString &text)
 {
@@ -96,6 +102,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("payments"), QStringLiteral("Run a stand-in payment processing server (HTTP, JSON) on PORT (0: any free port; \"payments ADDRESS:PORT\" is printed at start); its payments are kept in the state file."), QStringLiteral("PORT")},
         {QStringLiteral("cashcontrol"), QStringLiteral("Send every line the register prints to a CashControl receiver at HOST:PORT over TCP (code page 866, CR LF after each line)."), QStringLiteral("HOST:PORT")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
+        {QStringLiteral("dhcp-address"), QStringLiteral("The address a register set to DHCP obtains after a restart (default 127.0.0.1)."), QStringLiteral("ADDRESS")},
+        {QStringLiteral("restart-time"), QStringLiteral("A restart takes MS milliseconds instead of the model's time."), QStringLiteral("MS")},
         {QStringLiteral("make-firmware"), QStringLiteral("Write a firmware image for the register's firmware update (a newer version of the model's firmware) to FILE and end."), QStringLiteral("FILE")},
         {QStringLiteral("firmware-version"), QStringLiteral("The version text of the image --make-firmware writes (default: the model's, with \".1\" added)."), QStringLiteral("TEXT")},
         {QStringLiteral("marking-codes"), QStringLiteral("The marking server the register asks about codes answers from FILE (JSON: the storage's keys, the codes it knows with their statuses); kept in the state."), QStringLiteral("FILE")},
@@ -182,6 +190,19 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         if (!readInt(p, QStringLiteral("ofd-refuse"), 1, 6, &v))
             return ParseOutcome::ExitError;
         o->ofdRefuseCode = int(v);
+    }
+    if (p.isSet(QStringLiteral("dhcp-address"))) {
+        if (!readAddress(p, QStringLiteral("dhcp-address"), &o->dhcpAddress))
+            return ParseOutcome::ExitError;
+        if (o->dhcpAddress.protocol() != QAbstractSocket::IPv4Protocol) {
+            printError(QStringLiteral("--dhcp-address: '%1' is not an IPv4 address").arg(p.value(QStringLiteral("dhcp-address"))));
+            return ParseOutcome::ExitError;
+        }
+    }
+    if (p.isSet(QStringLiteral("restart-time"))) {
+        if (!readInt(p, QStringLiteral("restart-time"), 0, 600000, &v))
+            return ParseOutcome::ExitError;
+        o->restartMs = int(v);
     }
     if (p.isSet(QStringLiteral("payments"))) {
         if (!readInt(p, QStringLiteral("payments"), 0, 65535, &v))

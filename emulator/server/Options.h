@@ -35,6 +35,9 @@ struct ServerOptions {
     QString cashControlHost;   // the CashControl receiver the printed lines go to (empty: none)
     quint16 cashControlPort = 0;
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    // The network after a restart (SIGHUP).
+    QHostAddress dhcpAddress = QHostAddress(QHostAddress::LocalHost); // what DHCP "gives"
+    int restartMs = -1;        // -1: the model's restart time
     QString makeFirmware;      // write a firmware image to this file and end
     QString firmwareVersion;   // its version text (empty: the model's, with ".1" added)
     // The stand-in marking server (kept in the state): its file of known codes, its fault.

@@ -131,6 +131,16 @@ bool TcpServer::listen(const QHostAddress &address, quint16 port, QString *error
     return false;
 }
 
+void TcpServer::close()
+{
+    m_server.close();
+    m_waiting.clear();
+    const QObjectList peers = children(); // a copy: deleting a peer changes the list
+    for (QObject *child : peers)
+        if (auto *peer = dynamic_cast<TcpPeer *>(child))
+            delete peer;
+}
+
 void TcpServer::accept()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection())

@@ -40,6 +40,9 @@ public:
     ~TcpServer() override;
     // Port 0 takes a free port; serverPort() tells which.
     bool listen(const QHostAddress &address, quint16 port, QString *error);
+    // Stops listening and drops every connection (the register goes off the network).
+    void close();
+    bool isListening() const { return m_server.isListening(); }
     quint16 serverPort() const { return m_server.serverPort(); }
     QHostAddress serverAddress() const { return m_server.serverAddress(); }
 

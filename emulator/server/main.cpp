@@ -8,12 +8,11 @@
 #include "emulator/engine/StatusState.h"
 #include "emulator/ofd/OfdServer.h"
 #include "emulator/payments/PaymentServer.h"
-#include "emulator/server/Announcer.h"
 #include "emulator/server/CashControlSender.h"
+#include "emulator/server/NetworkPresence.h"
 #include "emulator/server/Options.h"
 #include "emulator/server/PaperFile.h"
 #include "emulator/server/SerialServer.h"
-#include "emulator/server/TcpServer.h"
 #include "emulator/store/Store.h"
 
 #include <QCoreApplication>
@@ -24,6 +23,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <memory>
 #include <sys/socket.h>
@@ -33,21 +33,28 @@ namespace {
 
 int g_signalPipe[2] = {-1, -1};
 
-void onSignal(int)
+void onSignal(int signal)
 {
-    const char c = 1;
+    const char c = char(signal);
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// SIGINT and SIGTERM end the event loop, so that everything is closed in order.
-bool watchStopSignals(QCoreApplication &app)
+// SIGINT and SIGTERM end the event loop, so that everything is closed in order; SIGHUP restarts
+// the register (as its power switch would), handled in the event loop by onRestart.
+bool watchSignals(QCoreApplication &app, std::function<void()> *onRestart)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return false;
     auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app, onRestart] {
         char c;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        if (::read(g_signalPipe[0], &c, 1) != 1)
+            return;
+        if (c == SIGHUP) {
+            if (*onRestart)
+                (*onRestart)();
+            return;
+        }
         app.quit();
     });
     struct sigaction sa {};
@@ -56,6 +63,7 @@ bool watchStopSignals(QCoreApplication &app)
     sa.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return true;
 }
@@ -119,7 +127,8 @@ int main(int argc, char **argv)
     }
     if (!options.makeFirmware.isEmpty())
         return makeFirmware(options);
-    if (!watchStopSignals(app)) {
+    std::function<void()> onRestart;
+    if (!watchSignals(app, &onRestart)) {
         fail(QStringLiteral("cannot watch signals"));
         return 1;
     }
@@ -162,19 +171,27 @@ int main(int argc, char **argv)
 
     int exitCode = 0;
     {
-        std::unique_ptr<emu::TcpServer> tcp;
+        std::unique_ptr<emu::NetworkPresence> network;
         std::unique_ptr<emu::SerialServer> serial;
-        std::unique_ptr<emu::Announcer> announcer;
         std::unique_ptr<emu::ofd::OfdServer> ofdServer;
         std::unique_ptr<emu::payments::PaymentServer> paymentServer;
         QString error;
-        if (options.tcpPort >= 0) {
-            tcp = std::make_unique<emu::TcpServer>(engine, options.faults);
-            if (!tcp->listen(options.bindAddress, quint16(options.tcpPort), &error)) {
+        if (engine) {
+            emu::NetworkPresence::Settings net;
+            net.tcpPort = options.tcpPort;
+            net.bindAddress = options.bindAddress;
+            net.announce = options.announce;
+            net.announceTo = options.announceTo;
+            net.announcePort = options.announcePort;
+            net.dhcpAddress = options.dhcpAddress;
+            net.restartMs = options.restartMs;
+            net.faults = options.faults;
+            network = std::make_unique<emu::NetworkPresence>(engine, net, say, fail);
+            if (!network->start(&error)) {
                 fail(QStringLiteral("tcp %1:%2: %3").arg(options.bindAddress.toString()).arg(options.tcpPort).arg(error));
                 return 1;
             }
-            say(QStringLiteral("tcp %1:%2").arg(tcp->serverAddress().toString()).arg(tcp->serverPort()));
+            onRestart = [&network] { network->restart(); };
         }
         if (!options.serialPath.isEmpty()) {
             serial = std::make_unique<emu::SerialServer>(engine, options.faults);
@@ -183,20 +200,6 @@ int main(int argc, char **argv)
                 return 1;
             }
             say(QStringLiteral("serial %1 COM%2 %3").arg(options.serialPath).arg(serial->portNumber()).arg(serial->slaveName()));
-        }
-        QString why;
-        const QString announced =
-            options.announce ? emu::Announcer::addressToAnnounce(options.bindAddress, options.announceTo, &why) : QString();
-        if (options.announce && announced.isEmpty())
-            fail(QStringLiteral("warning: ") + why);
-        if (!announced.isEmpty()) {
-            QString serialNumber;
-            engine->transact([&serialNumber](emu::Store &s) { serialNumber = s.strValue(emu::key::serialNumber); });
-            announcer = std::make_unique<emu::Announcer>(
-                emu::Announcer::datagramFor(serialNumber, announced, tcp->serverPort()), options.announceTo,
-                options.announcePort);
-            announcer->start();
-            say(QStringLiteral("announce %1:%2").arg(options.announceTo.toString()).arg(options.announcePort));
         }
         if (options.ofdPort >= 0) {
             ofdServer = std::make_unique<emu::ofd::OfdServer>();
@@ -248,6 +251,7 @@ int main(int argc, char **argv)
         }
         say(QStringLiteral("ready"));
         exitCode = app.exec();
+        onRestart = nullptr;
         if (paper)
             drawPaper(); // what was printed last is on the paper too
     }

@@ -16,7 +16,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 
 class EmulatorProcess {
 public:
@@ -158,9 +160,30 @@ public:
         return m_process->exitCode();
     }
 
+    // SIGHUP: the register restarts (see register-emulator --help).
+    bool restart() { return m_process && m_process->running() && ::kill(pid_t(m_process->pid()), SIGHUP) == 0; }
+
+    // Polls the output until a line equal to Line has come Count times in all, or LimitMs pass
+    // (a generous watchdog); true when it came.
+    bool waitForLine(const QString &line, int count = 1, int limitMs = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            readOutput();
+            if (m_output.split(u'\n').count(line) >= count)
+                return true;
+            if (!m_process || !m_process->running() || timer.elapsed() > limitMs)
+                return false;
+            m_process->waitForOutput(50);
+        }
+    }
+
     bool running() const { return m_process && m_process->running(); }
     qint64 pid() const { return m_process ? m_process->pid() : 0; }
     quint16 tcpPort() const { return m_tcpPort; }
+    // The address of the last "tcp" line: where the register listens now.
+    QString tcpAddress() const { return m_tcpAddress; }
     // The port of a service the program reported at start ("payments 127.0.0.1:PORT"); 0 when none.
     quint16 reportedPort(const QString &service) const
     {
@@ -191,8 +214,10 @@ private:
             const QStringList parts = line.split(u' ');
             if (line == QLatin1String("ready"))
                 m_ready = true;
-            else if (parts.size() >= 2 && parts[0] == QLatin1String("tcp"))
+            else if (parts.size() >= 2 && parts[0] == QLatin1String("tcp")) {
                 m_tcpPort = quint16(parts[1].section(u':', -1).toUInt());
+                m_tcpAddress = parts[1].section(u':', 0, -2);
+            }
             else if (parts.size() >= 3 && parts[0] == QLatin1String("serial"))
                 m_comNumber = parts[2].mid(3).toInt();
         }
@@ -206,5 +231,6 @@ private:
     QString m_stderr;
     bool m_ready = false;
     quint16 m_tcpPort = 0;
+    QString m_tcpAddress;
     int m_comNumber = 0;
 };

@@ -117,7 +117,8 @@ TEST_F(MainWindow, PagesSitInTheirSlots)
     const std::pair<int, const char *> built[] = {
         {0, ConnectDevice}, {1, SearchDevice}, {2, SelectWorkType}, {3, SelectClientType},
         {4, EnterSerial}, {5, OFDParams}, {6, UserParams}, {7, WorkMode}, {8, INN}, {9, FiscalizationBefore},
-        {10, FiscalizationInfo}, {17, FinalMessage}, {18, SelectPortType}, {19, TCPParams}, {21, BeforeCloseFN},
+        {10, FiscalizationInfo}, {11, SelectNetType}, {12, EthernetParams}, {13, RNDISParams}, {14, WiFiParams},
+        {15, CheckRNDIS}, {16, OFDExchangeState}, {17, FinalMessage}, {20, CheckEthernet}, {18, SelectPortType}, {19, TCPParams}, {21, BeforeCloseFN},
         {22, FFD}, {23, CloseFN}, {24, KKTParamsX5}, {25, OpenRegParamsX5}, {26, CheckStatusBeforeCloseFN},
         {27, RegParamsX5}, {28, CalculationStateReport}, {29, CheckStatusBeforeRegistration},
         {30, CheckStatusBeforeReRegistration},
@@ -127,9 +128,6 @@ TEST_F(MainWindow, PagesSitInTheirSlots)
         EXPECT_EQ(pages.Items(index)->ClassName(), QString::fromLatin1(name));
         EXPECT_EQ(pages.Items(index)->GetIndex(), index);
     }
-    // The network pages are not built into the program yet.
-    EXPECT_EQ(pages.Items(12), nullptr);
-    EXPECT_EQ(pages.PageIndexByClass(QString::fromLatin1(EthernetParams)), -1);
     // The three status checks share their caption; a search by their base finds the first.
     for (int index : {26, 29, 30})
         EXPECT_EQ(pages.Items(index)->Caption(), QStringLiteral("Проверка состояния"));

@@ -7,6 +7,10 @@
 #include "wizard/frame/fmuConnectDevice.h"
 #include "wizard/frame/fmuFinalMessage.h"
 #include "wizard/frame/fmuSelectWorkType.h"
+#include "wizard/network/fmuCheckLAN.h"
+#include "wizard/network/fmuNetParams.h"
+#include "wizard/network/fmuOFDExchangeState.h"
+#include "wizard/network/fmuSelectNetType.h"
 #include "wizard/registration/fmuCheckStatus.h"
 #include "wizard/registration/fmuCloseFN.h"
 #include "wizard/registration/fmuFFD.h"
@@ -49,16 +53,16 @@ const std::vector<TPageSlot> &WizardPageSlots()
         {INN, N_("Введите ИНН и РНМ ККТ"), &MakePage<TfmINN>},
         {FiscalizationBefore, N_("Регистрация ККТ"), &MakePage<TfmFiscalizationBefore>},
         {FiscalizationInfo, N_("Печать чека о фискализации"), &MakePage<TfmFiscalizationInfo>},
-        {SelectNetType, N_("Выберите тип подключения к ОФД"), nullptr},
-        {EthernetParams, N_("Параметры Ethernet"), nullptr},
-        {RNDISParams, N_("Настройки подключения RNDIS"), nullptr},
-        {WiFiParams, N_("Настройки подключения WiFi"), nullptr},
-        {CheckRNDIS, N_("Проверка связи по RNDIS"), nullptr},
-        {OFDExchangeState, N_("Проверка отправки данных в ОФД"), nullptr},
+        {SelectNetType, N_("Выберите тип подключения к ОФД"), &MakePage<TfmSelectNetType>},
+        {EthernetParams, N_("Параметры Ethernet"), &MakePage<TfmEthernetParams>},
+        {RNDISParams, N_("Настройки подключения RNDIS"), &MakePage<TfmRNDISParams>},
+        {WiFiParams, N_("Настройки подключения WiFi"), &MakePage<TfmWiFiParams>},
+        {CheckRNDIS, N_("Проверка связи по RNDIS"), &MakePage<TfmCheckRNDIS>},
+        {OFDExchangeState, N_("Проверка отправки данных в ОФД"), &MakePage<TfmOFDExchangeState>},
         {FinalMessage, N_("Завершение"), &MakePage<TfmFinalMessage>},
         {SelectPortType, N_("Выберите тип подключения к ККТ"), &MakePage<TfmSelectPortType>},
         {TCPParams, N_("Параметры подключения по TCP"), &MakePage<TfmTCPParams>},
-        {CheckEthernet, N_("Проверка связи по Ethernet"), nullptr},
+        {CheckEthernet, N_("Проверка связи по Ethernet"), &MakePage<TfmCheckEthernet>},
         {BeforeCloseFN, N_("Закрытие архива ФН"), &MakePage<TfmBeforeCloseFN>},
         {FFD, N_("Версия ФФД"), &MakePage<TfmFFD>},
         {CloseFN, N_("Закрытие архива ФН"), &MakePage<TfmCloseFN>},
