@@ -20,6 +20,8 @@ const LocalMethodEntry &entryOf(MethodId id)
             archiveLocalMethods(),
             imageLocalMethods(),
             tagLocalMethods(),
+            tableFileLocalMethods(),
+            fontFileLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -36,5 +36,7 @@ LocalMethodTable logicalDeviceLocalMethods();
 LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
+LocalMethodTable tableFileLocalMethods();
+LocalMethodTable fontFileLocalMethods();
 
 } // namespace zelmar

@@ -9,6 +9,7 @@
 #include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tags.h"
+#include "emulator/engine/Wares.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -22,6 +23,7 @@ void ensureRegisterSchema(Store &store)
     receipt::ensureSchema(store);
     totals::ensureSchema(store);
     reports::ensureSchema(store);
+    wares::ensureSchema(store);
     (void)store;
 }
 
