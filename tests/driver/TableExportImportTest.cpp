@@ -2,7 +2,9 @@
 // changes nothing unless the whole file is good, and the export that never leaves half a file.
 #include "driver/core/ResultCodes.h"
 #include "driver/protocol/TablesFile.h"
+#include "driver/protocol/Wire.h"
 #include "emulator/engine/Tables.h"
+#include "emulator/store/Store.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/VirtualRegister.h"
 
@@ -16,6 +18,39 @@ namespace {
 
 using CellKey = std::tuple<int, int, int>;
 using Cells = std::map<CellKey, QVariant>;
+
+// The cells where two snapshots differ, "table.row.field: a != b"; empty when they agree.
+std::string differences(const Cells &a, const Cells &b)
+{
+    std::string out;
+    for (const auto &[key, value] : a) {
+        const auto it = b.find(key);
+        const QString other = it == b.end() ? QStringLiteral("(none)") : it->second.toString();
+        if (it == b.end() || it->second != value)
+            out += QStringLiteral("%1.%2.%3: %4 != %5\n")
+                       .arg(std::get<0>(key)).arg(std::get<1>(key)).arg(std::get<2>(key)).arg(value.toString(), other)
+                       .toStdString();
+    }
+    if (a.size() != b.size())
+        out += "sizes differ\n";
+    return out;
+}
+
+// The file with the record of one cell ("table,row,field,") replaced by Record; *Line gets the
+// record's line.
+QByteArray withRecord(const QByteArray &file, const QByteArray &cell, const QByteArray &record, int *line = nullptr)
+{
+    QList<QByteArray> lines = file.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].startsWith(cell)) {
+            lines[i] = record;
+            if (line)
+                *line = int(i) + 1;
+            return lines.join('\n');
+        }
+    ADD_FAILURE() << "no record of " << cell.toStdString();
+    return file;
+}
 
 class TableFiles : public VirtualRegisterTest {
 protected:
@@ -81,10 +116,10 @@ TEST_F(TableFiles, TablesComeBackExactlyAfterChangesAndOntoAnotherRegister)
     ASSERT_EQ(writeCell(*driver, 4, 1, 1, QStringLiteral("другой текст")), 0);
     ASSERT_EQ(writeCell(*driver, 13, 1, 22, QStringLiteral("5")), 0);
     ASSERT_EQ(writeCell(*driver, 1, 1, 1, QStringLiteral("1")), 0);
-    ASSERT_NE(allCells(*engine), before);
+    ASSERT_NE(differences(allCells(*engine), before), "");
     engine->clearCallLog();
     ASSERT_EQ(driver->ImportTables(), 0) << driver->ResultCodeDescription().toStdString();
-    EXPECT_EQ(allCells(*engine), before);
+    EXPECT_EQ(differences(allCells(*engine), before), "");
     EXPECT_EQ(countOf(QStringLiteral("WriteTablesData")), 1) << "one command writes them all";
     EXPECT_EQ(countOf(QStringLiteral("WriteTable")), 0);
 
@@ -92,25 +127,26 @@ TEST_F(TableFiles, TablesComeBackExactlyAfterChangesAndOntoAnotherRegister)
     QTemporaryDir otherDir;
     const QString otherFile = otherDir.path() + QStringLiteral("/other.sqlite");
     auto other = emu::Engine::shared(otherFile);
-    ASSERT_TRUE(other->transact([](emu::Store &s) { s.setCell(18, 1, 4, QStringLiteral("9999078900099999")); }));
     const Cells otherBefore = allCells(*other);
+    put(path("foreign.csv"), withRecord(withRecord(contents(path("tables.csv")), "18,1,1,", "18,1,1,string,\"0000000000099999\""),
+                                        "18,1,4,", "18,1,4,string,\"9999078900099999\""));
     TZelmar d;
     d.SetConnectionType(kConnectionBuiltIn);
     d.SetEmulatorStateFile(otherFile);
-    d.SetFileName(path("tables.csv"));
+    d.SetFileName(path("foreign.csv"));
     ASSERT_EQ(d.ImportTables(), 0) << d.ResultCodeDescription().toStdString();
     Cells expected = before;
     for (int identityField : {1, 4})
         expected[{18, 1, identityField}] = otherBefore.at({18, 1, identityField});
-    EXPECT_EQ(allCells(*other), expected);
+    EXPECT_EQ(differences(allCells(*other), expected), "");
 }
 
 TEST_F(TableFiles, AFileWithOneBadLineChangesNothing)
 {
     driver->SetFileName(path("tables.csv"));
     ASSERT_EQ(driver->ExportTables(), 0);
-    QByteArray good = contents(path("tables.csv"));
-    ASSERT_EQ(writeCell(*driver, 1, 1, 1, QStringLiteral("42")), 0);
+    // Good changes early in the file; the bad record comes after them.
+    const QByteArray good = withRecord(contents(path("tables.csv")), "1,1,1,", "1,1,1,int,5");
     const Cells before = allCells(*engine);
 
     struct Case {
@@ -118,16 +154,17 @@ TEST_F(TableFiles, AFileWithOneBadLineChangesNothing)
         QByteArray data;
         const char *detail;
     };
-    const QByteArray changedFirst = QByteArray(good).replace("\n1,1,1,int,42,", "\n1,1,1,int,5,").replace("\n1,1,1,int,1,", "\n1,1,1,int,5,");
+    int badLine = 0;
     const Case cases[] = {
-        // Good lines first, the bad one last: nothing of the good ones is written.
-        {"value out of the field's range", changedFirst + "1,1,2,int,7\n", "строка"},
-        {"no such table", changedFirst + "99,1,1,int,7\n", "нет такой таблицы"},
-        {"no such row", changedFirst + "2,31,1,int,7\n", "нет такого ряда"},
-        {"text for a number field", changedFirst + "1,1,3,string,x\n", "тип поля"},
-        {"text too long", changedFirst + "4,1,1,string," + QByteArray(300, 'x') + "\n", "длиннее"},
-        {"another model", QByteArray(changedFirst).replace("tarvel-tables,1,14,", "tarvel-tables,1,15,"), "строка 1:"},
-        {"a broken record", changedFirst + "4,1,1,string,\"open\n", "кавычки"},
+        {"value out of the field's range", withRecord(good, "1,1,2,", "1,1,2,int,7", &badLine), "значение вне диапазона"},
+        {"no such table", good + "99,1,1,int,7\n", "нет такой таблицы"},
+        {"no such row", good + "2,31,1,int,7\n", "нет такого ряда"},
+        {"no such field", good + "2,1,3,int,7\n", "нет такого поля"},
+        {"text for a number field", withRecord(good, "1,1,3,", "1,1,3,string,x"), "тип поля"},
+        {"text too long", withRecord(good, "4,1,1,", "4,1,1,string," + QByteArray(300, 'x')), "длиннее"},
+        {"a cell twice", good + "1,1,1,int,1\n", "повторно"},
+        {"another model", QByteArray(good).replace("tarvel-tables,1,14,", "tarvel-tables,1,15,"), "строка 1:"},
+        {"a broken record", good + "4,1,1,string,\"open\n", "кавычки"},
     };
     for (const Case &c : cases) {
         put(path("bad.csv"), c.data);
@@ -137,19 +174,22 @@ TEST_F(TableFiles, AFileWithOneBadLineChangesNothing)
         EXPECT_TRUE(driver->ResultCodeDescription().contains(QString::fromUtf8(c.detail)))
             << c.what << ": " << driver->ResultCodeDescription().toStdString();
         EXPECT_EQ(countOf(QStringLiteral("WriteTablesData")), 0) << c.what;
-        EXPECT_EQ(allCells(*engine), before) << c.what;
+        EXPECT_EQ(differences(allCells(*engine), before), "") << c.what;
     }
     // The line named is the bad one.
-    put(path("bad.csv"), changedFirst + "1,1,2,int,7\n");
+    put(path("bad.csv"), cases[0].data);
     driver->SetFileName(path("bad.csv"));
     driver->ImportTables();
-    const int badLine = int(changedFirst.count('\n')) + 1;
-    EXPECT_TRUE(driver->ResultCodeDescription().contains(QStringLiteral("строка %1:").arg(badLine)))
+    EXPECT_TRUE(driver->ResultCodeDescription().endsWith(QStringLiteral("строка %1: значение вне диапазона поля").arg(badLine)))
         << driver->ResultCodeDescription().toStdString();
 
     driver->SetFileName(path("missing.csv"));
     EXPECT_EQ(driver->ImportTables(), kFileReadError);
-    EXPECT_EQ(allCells(*engine), before);
+    EXPECT_EQ(differences(allCells(*engine), before), "");
+    // The good file goes in.
+    put(path("good.csv"), good);
+    driver->SetFileName(path("good.csv"));
+    EXPECT_EQ(driver->ImportTables(), 0);
 }
 
 TEST_F(TableFiles, TheRegisterWritesAllCellsOfACommandOrNone)
@@ -160,10 +200,10 @@ TEST_F(TableFiles, TheRegisterWritesAllCellsOfACommandOrNone)
     cells[1] = {1, 1, 2, false, {}, 7}; // the field holds 0..1
     driver->SetDataBlock(protocol::fromCp1251(tables::encodeCells(cells)));
     EXPECT_EQ(driver->WriteTablesData(), emu::kResultBadParameters);
-    EXPECT_EQ(allCells(*engine), before);
+    EXPECT_EQ(differences(allCells(*engine), before), "");
     driver->SetDataBlock(QStringLiteral("1,1,1,int,\"5"));
     EXPECT_EQ(driver->WriteTablesData(), emu::kResultBadParameters);
-    EXPECT_EQ(allCells(*engine), before);
+    EXPECT_EQ(differences(allCells(*engine), before), "");
 }
 
 TEST_F(TableFiles, AFailedExportLeavesTheOldFileAndSaysSo)

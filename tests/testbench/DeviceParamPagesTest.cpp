@@ -32,7 +32,7 @@ template <class P> void ClickOn(P &page, const char *name)
     b->click();
 }
 
-class DeviceParamPages : public PageOnRegister {
+class DeviceParamTabs : public PageOnRegister {
 protected:
     void SetCell(int table, int row, int field, const QVariant &value)
     {
@@ -52,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(DeviceParamPages, TablesPageShowsStructureAndCells)
+TEST_F(DeviceParamTabs, TablesPageShowsStructureAndCells)
 {
     TfmTable page;
     page.edtTableNumber->setText(QStringLiteral("18"));
@@ -99,7 +99,7 @@ TEST_F(DeviceParamPages, TablesPageShowsStructureAndCells)
     EXPECT_EQ(page.edtValue->text(), QStringLiteral("12"));
 }
 
-TEST_F(DeviceParamPages, TablesPageAsksBeforeInitialisingAndPassesTheFileName)
+TEST_F(DeviceParamTabs, TablesPageAsksBeforeInitialisingAndPassesTheFileName)
 {
     TfmTable page;
     QStringList asked;
@@ -134,7 +134,7 @@ TEST_F(DeviceParamPages, TablesPageAsksBeforeInitialisingAndPassesTheFileName)
     EXPECT_NE(Driver()->ResultCode(), 0);
 }
 
-TEST_F(DeviceParamPages, RegistersPageReadsOneRegisterOfEachKind)
+TEST_F(DeviceParamTabs, RegistersPageReadsOneRegisterOfEachKind)
 {
     TfmTotalizers page;
     SetRegister(emu::RegisterKind::Operation, 159, 5);
@@ -159,7 +159,7 @@ TEST_F(DeviceParamPages, RegistersPageReadsOneRegisterOfEachKind)
     }
 }
 
-TEST_F(DeviceParamPages, OperationListingJoinsPairsAndEndsAtTheLastRegister)
+TEST_F(DeviceParamTabs, OperationListingJoinsPairsAndEndsAtTheLastRegister)
 {
     TfmWorkTotalizer page;
     SetRegister(emu::RegisterKind::Operation, 158, 131071);     // 185 low 65535, 186 high 1
@@ -184,7 +184,7 @@ TEST_F(DeviceParamPages, OperationListingJoinsPairsAndEndsAtTheLastRegister)
     EXPECT_EQ(page.Memo->textCursor().position(), 0);
 }
 
-TEST_F(DeviceParamPages, CashListingStopsOnRequestAndShowsCountsAsWholeNumbers)
+TEST_F(DeviceParamTabs, CashListingStopsOnRequestAndShowsCountsAsWholeNumbers)
 {
     TfmCashTotalizer page;
     EXPECT_FALSE(page.btnStop->isEnabled());
@@ -212,7 +212,7 @@ TEST_F(DeviceParamPages, CashListingStopsOnRequestAndShowsCountsAsWholeNumbers)
     EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" : ") + Driver()->AmountToStr(0)));
 }
 
-TEST_F(DeviceParamPages, FontPageMetricsAndTheSample)
+TEST_F(DeviceParamTabs, FontPageMetricsAndTheSample)
 {
     TfmFont page;
     page.edtFontType->setText(QStringLiteral("1"));
@@ -248,7 +248,7 @@ TEST_F(DeviceParamPages, FontPageMetricsAndTheSample)
     EXPECT_EQ(sample[15].left(5), QStringLiteral("0xf0 "));
 }
 
-TEST_F(DeviceParamPages, FontPageLoadsAUserFontAndReadsItsHash)
+TEST_F(DeviceParamTabs, FontPageLoadsAUserFontAndReadsItsHash)
 {
     TfmFont page;
     const QString path = m_dir.path() + QStringLiteral("/font_9.spf");
@@ -280,7 +280,7 @@ TEST_F(DeviceParamPages, FontPageLoadsAUserFontAndReadsItsHash)
     EXPECT_EQ(Driver()->ResultCode(), zelmar::kFontFileError);
 }
 
-TEST_F(DeviceParamPages, WaresPageKeepsAWareAndShowsItsRegisters)
+TEST_F(DeviceParamTabs, WaresPageKeepsAWareAndShowsItsRegisters)
 {
     TfmWares page;
     page.edtWareCode->setText(QStringLiteral("5"));
@@ -328,7 +328,7 @@ TEST_F(DeviceParamPages, WaresPageKeepsAWareAndShowsItsRegisters)
     EXPECT_NE(Driver()->ResultCode(), 0);
 }
 
-TEST_F(DeviceParamPages, LoaderPageShowsTheVersion)
+TEST_F(DeviceParamTabs, LoaderPageShowsTheVersion)
 {
     TfmLoader page;
     ClickOn(page, "btnReadLoaderVersion");

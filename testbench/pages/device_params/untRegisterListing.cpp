@@ -39,9 +39,8 @@ void TRegisterListing::Run(const char *Heading, int First, int Last, const std::
         FPage, [this] { FStopped = true; },
         [&](TPageLoop &Loop) {
             HoldDisabled(FStopButton, false);
-            FMemo->clear();
-            FMemo->appendPlainText(QString());
-            FMemo->appendPlainText(QLatin1Char(' ') + GetRes(Heading));
+            // An empty line, then the heading.
+            FMemo->setPlainText(QStringLiteral("\n ") + GetRes(Heading));
             FMemo->appendPlainText(QLatin1Char(' ') + QString(kRuleWidth, QLatin1Char('-')));
             TDriver &d = *Driver();
             for (qint64 n = First; n <= Last; ++n) {
