@@ -147,6 +147,8 @@ const FiscalTagInfo kTags[] = {
     {1226, T::String, 12, false, FIXED_("ИНН поставщика")},
     {1227, T::String, 256, false, FIXED_("покупатель (клиент)")},
     {1228, T::String, 12, false, FIXED_("ИНН покупателя (клиента)")},
+    {1229, T::VLN, 6, true, FIXED_("сумма акциза")},
+    {1230, T::String, 3, false, FIXED_("код страны происхождения товара")},
     {1235, T::STLV, 256, false, FIXED_("сведения об оплате в безналичном порядке")},
     {1236, T::Byte, 1, false, FIXED_("признак способа оплаты безналичными")},
     {1237, T::String, 128, false, FIXED_("идентификаторы безналичной оплаты")},
@@ -171,6 +173,7 @@ const FiscalTagInfo kTags[] = {
     {1291, T::STLV, 48, false, FIXED_("дробное количество маркированного товара")},
     {1293, T::VLN, 8, false, FIXED_("числитель")},
     {1294, T::VLN, 8, false, FIXED_("знаменатель")},
+    {2106, T::BitField, 1, false, FIXED_("результат проверки сведений о товаре")},
     {2108, T::Byte, 1, false, FIXED_("мера количества предмета расчета")},
 };
 // clang-format on

@@ -9,6 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libqt6sql6-sqlite libgl1-mesa-dev
   libsqlite3-dev libzxing-dev
+  qt6-httpserver-dev qt6-websockets-dev ser2net
   libgtest-dev libgmock-dev libbenchmark-dev
   gettext
   xvfb xauth imagemagick fonts-dejavu-core

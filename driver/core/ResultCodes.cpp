@@ -1,6 +1,7 @@
 #include "driver/core/ResultCodes.h"
 
 #include "common/LangUtils.h"
+#include "driver/payments/PaymentCodes.h"
 
 #include <QHash>
 
@@ -37,6 +38,12 @@ constexpr CodeText kCodeTexts[] = {
     {kTablesFileError, N_("Ошибка в файле таблиц")},
     {kFontFileError, N_("Неверный формат файла шрифта")},
     {kFileReadError, N_("Ошибка чтения файла")},
+    {kPayServerUnreachable, N_("Нет связи с сервером платежей")},
+    {kPayAnswerInvalid, N_("Ответ сервера платежей не разобран")},
+    {kPayNoPayment, N_("Нет платежа: сначала создайте оплату")},
+    {kPayNotFound, N_("Платеж или кассовая ссылка не найдены на сервере платежей")},
+    {kPayWrongStatus, N_("Операция недопустима в текущем статусе платежа")},
+    {kPayRefused, N_("Сервер платежей отклонил запрос")},
     {0x01, N_("ФН: Неизвестная команда, неверный формат посылки или неизвестные параметры")},
     {0x02, N_("ФН: Другое состояние ФН")},
     {0x03, N_("ФН: Отказ ФН")},

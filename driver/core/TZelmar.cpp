@@ -47,7 +47,8 @@ void TZelmar::setValue(PropId id, const QVariant &value)
     m_values[static_cast<size_t>(id)] = coerce(propInfo(id).type, value);
     // Two properties that carry one thing: a dot line as bytes and as hexadecimal text are
     // twins, each written with the other; a two-dimensional code's data is BarCode or the
-    // bytes of BlockDataHex, whichever was written last, so writing one empties the other.
+    // bytes of BlockDataHex, whichever was written last, so writing one empties the other; a
+    // product code is BarCode or the same bytes as hexadecimal text in BarcodeHex.
     switch (id) {
     case PropId::LineData:
         m_values[static_cast<size_t>(PropId::LineDataHex)] = StrToHex(m_values[static_cast<size_t>(id)].toString());
@@ -60,7 +61,15 @@ void TZelmar::setValue(PropId id, const QVariant &value)
     case PropId::ValueOfFieldInteger:
         m_values[static_cast<size_t>(PropId::ValueOfFieldString)] = QString::number(m_values[static_cast<size_t>(id)].toInt());
         break;
-    case PropId::BarCode: m_values[static_cast<size_t>(PropId::BlockDataHex)] = QString(); break;
+    case PropId::BarCode:
+        m_values[static_cast<size_t>(PropId::BlockDataHex)] = QString();
+        m_values[static_cast<size_t>(PropId::BarcodeHex)] = StrToHex(m_values[static_cast<size_t>(id)].toString());
+        break;
+    case PropId::BarcodeHex:
+        // A product code given as hexadecimal text is the same code as BarCode.
+        m_values[static_cast<size_t>(PropId::BarCode)] = HexToStr(m_values[static_cast<size_t>(id)].toString());
+        m_values[static_cast<size_t>(PropId::BlockDataHex)] = QString();
+        break;
     case PropId::BlockDataHex: m_values[static_cast<size_t>(PropId::BarCode)] = QString(); break;
     default: break;
     }
@@ -116,7 +125,9 @@ int TZelmar::call(MethodId id)
             SetResultCodeDescription(ResultCodeDescription() + QStringLiteral(": ") + detail);
         return rc;
     }
-    return callDevice(info);
+    const int rc = callDevice(info);
+    noteDeviceCall(*this, id, rc);
+    return rc;
 }
 
 ConnectionSettings TZelmar::connectionSettings() const

@@ -22,6 +22,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             tagLocalMethods(),
             tableFileLocalMethods(),
             fontFileLocalMethods(),
+            paymentLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

@@ -38,5 +38,10 @@ LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 LocalMethodTable tableFileLocalMethods();
 LocalMethodTable fontFileLocalMethods();
+LocalMethodTable paymentLocalMethods();
+
+// What the driver notes of a device command once the register has answered it: the composite
+// tag being built by FNBeginSTLVTag and FNAddTag, which GetTagAsTLV encodes as the register does.
+void noteDeviceCall(TZelmar &Driver, MethodId Id, int Result);
 
 } // namespace zelmar

@@ -14,7 +14,10 @@
 
 namespace emu::barcode {
 
-enum class Symbology { Code128, Code39, Code93, ITF, Codabar, EAN8, EAN13, UPCA, UPCE, QRCode, PDF417, DataMatrix, Aztec };
+enum class Symbology {
+    Code128, Code39, Code93, ITF, Codabar, EAN8, EAN13, UPCA, UPCE, QRCode, PDF417, DataMatrix, Aztec,
+    Code32, DataBar, DataBarTruncated, DataBarStacked, DataBarStackedOmni, DataBarLimited, DataBarExpanded, DataBarExpandedStacked,
+};
 
 struct Drawing {
     Symbology symbology = Symbology::Code128;
@@ -32,9 +35,18 @@ bool isTwoDimensional(Symbology symbology);
 QString symbologyName(Symbology symbology);
 
 // The data as the symbology takes it: the leading digits of an EAN or UPC code without its
-// check digit (the writer adds it), other data unchanged; nothing when the symbology cannot
-// hold it.
+// check digit (the writer adds it); the nine digits of a CODE32 number, its check digit added to
+// eight; the item number or element string of a DataBar code; other data unchanged. Nothing
+// when the symbology cannot hold it.
 std::optional<QByteArray> normalised(Symbology symbology, const QByteArray &data);
+
+// A CODE32 number (nine digits, the last its check digit) as the six base-32 characters its
+// Code 39 bars carry.
+QByteArray code32Text(const QByteArray &nineDigits);
+
+// The text printed with the code: a CODE32 number as "A" and its nine digits, a 14-digit
+// DataBar code as "(01)" and the item number with its check digit, other data as sent.
+QString humanReadable(const QByteArray &data, Symbology symbology);
 
 // The code drawn: black dots on white (Format_Grayscale8), at its module size and height, with
 // no quiet zone; nothing when the data does not fit the symbology.

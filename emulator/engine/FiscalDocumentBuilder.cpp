@@ -4,7 +4,9 @@
 #include "emulator/engine/FiscalDocuments.h"
 #include "emulator/engine/FiscalSign.h"
 #include "emulator/engine/FiscalTotals.h"
+#include "emulator/engine/Marking.h"
 #include "emulator/engine/PaperTape.h"
+#include "emulator/engine/PrintMask.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tables.h"
@@ -12,6 +14,8 @@
 #include "emulator/store/Store.h"
 
 #include <QSet>
+#include <algorithm>
+#include <optional>
 
 namespace emu::fn {
 
@@ -106,20 +110,53 @@ bool isReceiptType(int docType)
         || docType == kDocCorrectionStrictForm;
 }
 
-// Settings table 17, row 1, field 12: the attributes a receipt prints under its own lines.
-constexpr int kPrintMaskField = 12;
+// The lines of a position's own attributes that a receipt prints under its own lines.
+constexpr printmask::Lines kPositionLines[] = {printmask::Lines::AgentData, printmask::Lines::SupplierData,
+                                               printmask::Lines::Excise,    printmask::Lines::OriginCountry,
+                                               printmask::Lines::MarkCheck, printmask::Lines::Measure};
 
-// The receipt's attributes the print mask asks for, in the document's order: each bit names the
-// tags it prints (a "print" bit) or keeps off the paper (a "do not print" bit).
+// A position's attributes the mask lets onto the paper, under the position's name; nothing
+// when it has none.
+std::optional<TlvNode> printedPosition(const TlvNode &position, quint32 mask)
+{
+    TlvNode printed = position;
+    printed.children.clear();
+    for (const TlvNode &child : position.children) {
+        const std::optional<printmask::Lines> lines = printmask::linesOfTag(child.tag);
+        if (lines && std::find(std::begin(kPositionLines), std::end(kPositionLines), *lines) != std::end(kPositionLines)
+            && printmask::prints(mask, *lines))
+            printed.children << child;
+    }
+    if (printed.children.isEmpty())
+        return std::nullopt;
+    for (const TlvNode &child : position.children)
+        if (child.tag == tag::itemName)
+            printed.children.prepend(child);
+    return printed;
+}
+
+// The receipt's attributes the print mask (settings table 17, row 1, field 12) asks for, in
+// the document's order: the positions' own attributes, then those a "print" bit names, less
+// what a "do not print" bit keeps off.
 QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
 {
     const auto bit = [mask](int n) { return (mask >> n) & 1u; };
     const std::pair<int, bool> wanted[] = {
-        {tag::userName, bit(0)},        {tag::address, bit(1)},    {tag::place, bit(2)},
-        {tag::senderEmail, bit(3)},     {tag::customerContact, bit(4)}, {tag::taxSiteUrl, !bit(6)},
-        {tag::shiftNumber, bit(14)},    {tag::receiptNumber, bit(14)}, {tag::taxSystem, bit(16)},
+        {tag::userName, bit(0)},
+        {tag::address, bit(1)},
+        {tag::place, bit(2)},
+        {tag::senderEmail, bit(3)},
+        {tag::customerContact, bit(4)},
+        {tag::taxSiteUrl, printmask::prints(mask, printmask::Lines::TaxSite)},
+        {tag::shiftNumber, bit(14)},
+        {tag::receiptNumber, bit(14)},
+        {tag::taxSystem, bit(16)},
     };
     QList<TlvNode> printed;
+    for (const TlvNode &node : nodes)
+        if (node.tag == tag::item)
+            if (const std::optional<TlvNode> position = printedPosition(node, mask))
+                printed << *position;
     for (const TlvNode &node : nodes) {
         for (const auto &[number, on] : wanted)
             if (node.tag == number && on)
@@ -129,7 +166,8 @@ QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
             TlvNode buyer = node;
             buyer.children.clear();
             for (const TlvNode &child : node.children)
-                if ((child.tag == tag::customerName && !bit(9)) || (child.tag == tag::customerInn && bit(18)))
+                if ((child.tag == tag::customerName && printmask::prints(mask, printmask::Lines::BuyerName))
+                    || (child.tag == tag::customerInn && bit(18)))
                     buyer.children << child;
             if (!buyer.children.isEmpty())
                 printed << buyer;
@@ -151,8 +189,7 @@ void printDocument(Store &store, const Profile &profile, const Document &doc, Pr
         QStringList trailer;
         if (isReceiptType(doc.type))
             if (const auto nodes = TlvReader::parse(doc.tlv))
-                trailer << nodeLines(printedAttributes(*nodes, quint32(readCell(store, profile, 17, 1, kPrintMaskField).toLongLong())),
-                                     kPrintWidth);
+                trailer << nodeLines(printedAttributes(*nodes, printmask::mask(store, profile)), kPrintWidth);
         for (const QString &line : all)
             for (const QString &mark : marks)
                 if (line.startsWith(mark + QLatin1Char(' ')))
@@ -243,8 +280,10 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         .exec();
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
     finishOpenDocument(store);
-    if (isReceiptType(doc.type))
+    if (isReceiptType(doc.type)) {
         countInTotals(store, doc);
+        marking::noteReceiptArchived(store, doc);
+    }
     printDocument(store, profile, doc, draft.print);
     if (out)
         *out = doc;

@@ -351,6 +351,13 @@ int registerModeFor(Store &store)
     return opened.secsTo(now(store)) > qint64(kShiftHours) * 3600 ? kModeShiftOver24h : kModeShiftOpen;
 }
 
+QDateTime sessionOpenedAt(Store &store)
+{
+    if (!session(store).open)
+        return {};
+    return fromTDateTime(store.value(kSessionOpenedAt, 0.0).toDouble());
+}
+
 void refreshShiftMode(Store &store)
 {
     if (store.intValue(key::ecrMode, kModeShiftClosed) == kModeShiftOpen && registerModeFor(store) == kModeShiftOver24h)

@@ -284,6 +284,8 @@ int registerModeFor(Store &store);
 // An open shift that has run for more than 24 hours moves the register from mode 2 to mode 3.
 // Other modes are left alone (they may belong to a receipt or a report in progress).
 void refreshShiftMode(Store &store);
+// When the open shift was opened (invalid while no shift is open).
+QDateTime sessionOpenedAt(Store &store);
 
 } // namespace fn
 } // namespace emu

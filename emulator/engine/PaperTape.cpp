@@ -1,6 +1,7 @@
 #include "emulator/engine/PaperTape.h"
 
 #include "common/CodePage.h"
+#include "emulator/engine/Presenter.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -47,7 +48,11 @@ void printLines(Store &store, const QStringList &lines, int font)
 
 void feedPaper(Store &store, int lines) { add(store, TapeKind::Feed, QString(), lines); }
 
-void cutPaper(Store &store, bool partial) { add(store, TapeKind::Cut, partial ? QStringLiteral("partial") : QStringLiteral("full"), 0); }
+void cutPaper(Store &store, bool partial)
+{
+    add(store, TapeKind::Cut, partial ? QStringLiteral("partial") : QStringLiteral("full"), 0);
+    presenter::receiptCut(store);
+}
 
 void printBarcode(Store &store, const QByteArray &data, const QString &drawing)
 {

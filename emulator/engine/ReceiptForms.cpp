@@ -1,6 +1,7 @@
 #include "emulator/engine/ReceiptForms.h"
 
 #include "emulator/engine/Fonts.h"
+#include "emulator/engine/PrintMask.h"
 #include "emulator/engine/Tables.h"
 
 namespace emu::form {
@@ -34,11 +35,12 @@ QString lineKindTitle(receipt::LineKind kind)
     return QString();
 }
 
-// The tax groups or the VAT rate of a line, as printed beside its department.
+// The tax groups or the VAT rate of a line, as printed beside its department; the rate not
+// when the print mask keeps a position's VAT off the paper.
 QString taxesOf(Store &store, const Profile &profile, const receipt::Line &line)
 {
     if (line.vatRate != 0)
-        return receipt::vatName(line.vatRate);
+        return printmask::prints(printmask::mask(store, profile), printmask::Lines::ItemVat) ? receipt::vatName(line.vatRate) : QString();
     QStringList names;
     for (int g = 1; g <= receipt::kTaxGroupCount; ++g)
         if (line.taxGroups & (1u << (g - 1)))
@@ -202,8 +204,10 @@ QStringList receiptEnd(Store &store, const Profile &profile, const receipt::Clos
     for (int g = 1; g <= receipt::kTaxGroupCount; ++g)
         if (r.taxTurnover[size_t(g)] != 0)
             lines << spread(taxGroupName(store, profile, g), sum(r.taxes[size_t(g)]), width);
-    // Taxed rates show their tax; 0 % and no VAT the turnover they cover.
-    for (int rate = 1; rate <= receipt::kVatRateCount; ++rate) {
+    // Taxed rates show their tax; 0 % and no VAT the turnover they cover; none when the print
+    // mask keeps the receipt's VAT off the paper.
+    const bool vatPrinted = printmask::prints(printmask::mask(store, profile), printmask::Lines::ReceiptVat);
+    for (int rate = 1; vatPrinted && rate <= receipt::kVatRateCount; ++rate) {
         const Money turnover = r.totals.vatTurnover[size_t(rate)];
         if (turnover == 0)
             continue;

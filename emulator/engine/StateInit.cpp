@@ -8,6 +8,7 @@
 #include "emulator/engine/ShiftReports.h"
 #include "emulator/engine/ShiftTotals.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Marking.h"
 #include "emulator/engine/Tags.h"
 #include "emulator/engine/Wares.h"
 #include "emulator/store/Store.h"
@@ -24,6 +25,7 @@ void ensureRegisterSchema(Store &store)
     totals::ensureSchema(store);
     reports::ensureSchema(store);
     wares::ensureSchema(store);
+    marking::ensureSchema(store);
     (void)store;
 }
 

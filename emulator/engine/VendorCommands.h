@@ -25,6 +25,19 @@ std::optional<VendorAnswer> vendorCommand(Store &store, const Profile &profile, 
 // the number of keys updated (0..2), FEh when the register cannot update them, FFh when the
 // key server cannot be reached.
 constexpr char kVendorUpdateKeys = char(0xE1);
+// Service sub-commands of the board: restart into the firmware loader (EDh), format the memory
+// card (04h), set the clock's date to that of the last fiscal document (E2h), the 100 Mbit mode
+// of the Ethernet port (0Eh, parameters 01 01 on, 01 00 off), the board's firmware version
+// (EBh: two bytes of header, then the version as text). The others take 00 00 00 00.
+constexpr char kVendorDfu = char(0xED);
+constexpr char kVendorFormatCard = char(0x04);
+constexpr char kVendorLastDocumentDate = char(0xE2);
+constexpr char kVendorFastEthernet = char(0x0E);
+constexpr char kVendorBoardVersion = char(0xEB);
+inline constexpr const char *kBoardDfuRequested = "board.dfuRequested";
+inline constexpr const char *kCardFormatCount = "card.formatCount";
+inline constexpr const char *kCardFiles = "card.files";
+inline constexpr const char *kFastEthernet = "network.fastEthernet";
 // State keys of the verification keys (GetShortECRStatus reports them).
 inline constexpr const char *kKeysUpdateResult = "keys.updateResult"; // 0 updated, 254 not needed, 255 no link
 inline constexpr const char *kKeysUpdateStatus = "keys.updateStatus"; // bit 0 needed, bit 1 urgent, count << 2

@@ -25,7 +25,6 @@ using barcode::Symbology;
 namespace {
 
 constexpr int kResultBadParameter = 0x33;
-constexpr int kResultNotSupported = 0x37;
 constexpr int kMaxHeight = 1199;
 constexpr int kMaxBlockBytes = 64;
 constexpr int kLastBlock = 255;
@@ -36,9 +35,9 @@ constexpr int kDefaultHeight = 100;
 // How a type of a table is drawn: its symbology, and whether the way asked for may draw it.
 struct TypeEntry {
     int type;
-    std::optional<Symbology> symbology; // none: the register does not draw it
-    bool asLines = true;                // may be drawn as dot lines
-    bool asGraphics = true;             // may be drawn into the graphics memory
+    Symbology symbology;
+    bool asLines = true;    // may be drawn as dot lines
+    bool asGraphics = true; // may be drawn into the graphics memory
 };
 
 // The types the register draws itself, as dot lines or graphics.
@@ -50,13 +49,26 @@ constexpr TypeEntry kDrawnTypes[] = {
     {12, Symbology::ITF},
 };
 
-// The types of the printer's generator; the GS1 DataBar kinds and CODE32 this printer lacks.
+// The types of the printer's generator.
 constexpr TypeEntry kPrinterTypes[] = {
-    {0, Symbology::UPCA},   {1, Symbology::UPCE},    {2, Symbology::EAN13},  {3, Symbology::EAN8},
-    {4, Symbology::Code39}, {5, Symbology::ITF},     {6, Symbology::Codabar}, {7, Symbology::Code93},
-    {8, Symbology::Code128}, {10, Symbology::PDF417}, {11, std::nullopt},    {12, std::nullopt},
-    {13, std::nullopt},     {14, std::nullopt},      {15, std::nullopt},     {16, std::nullopt},
-    {17, std::nullopt},     {20, std::nullopt},
+    {0, Symbology::UPCA},
+    {1, Symbology::UPCE},
+    {2, Symbology::EAN13},
+    {3, Symbology::EAN8},
+    {4, Symbology::Code39},
+    {5, Symbology::ITF},
+    {6, Symbology::Codabar},
+    {7, Symbology::Code93},
+    {8, Symbology::Code128},
+    {10, Symbology::PDF417},
+    {11, Symbology::DataBar},
+    {12, Symbology::DataBarTruncated},
+    {13, Symbology::DataBarLimited},
+    {14, Symbology::DataBarExpanded},
+    {15, Symbology::DataBarStacked},
+    {16, Symbology::DataBarStackedOmni},
+    {17, Symbology::DataBarExpandedStacked},
+    {20, Symbology::Code32},
 };
 
 // The two-dimensional types; the EGAIS code is a QR code.
@@ -72,15 +84,12 @@ template <size_t N> const TypeEntry *find(const TypeEntry (&table)[N], int type)
     return nullptr;
 }
 
-// The type's symbology, or the refusal: 0x33 for a type the table lacks or the way refuses,
-// 0x37 for one the printer does not draw.
+// The type's symbology, or 0x33 for a type the table lacks or the way refuses.
 int symbologyOf(const TypeEntry *entry, bool asLines, Symbology *symbology)
 {
     if (!entry || (asLines ? !entry->asLines : !entry->asGraphics))
         return kResultBadParameter;
-    if (!entry->symbology)
-        return kResultNotSupported;
-    *symbology = *entry->symbology;
+    *symbology = entry->symbology;
     return 0;
 }
 

@@ -30,6 +30,8 @@ Handler handlerFor(zelmar::MethodId id)
             receiptHandlers(),
             // After the fiscal storage's table: the Z report prints the shift's totals first.
             reportHandlers(),
+            peripheralHandlers(),
+            markingHandlers(),
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)

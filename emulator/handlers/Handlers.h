@@ -24,6 +24,8 @@ HandlerTable wizardHandlers();
 HandlerTable wizardRegistrationHandlers();
 HandlerTable receiptHandlers();
 HandlerTable reportHandlers();
+HandlerTable peripheralHandlers();
+HandlerTable markingHandlers();
 
 // The rate index (0..9) of the register's serial interface (exchange parameters, port 0): the
 // rate its serial line answers at.

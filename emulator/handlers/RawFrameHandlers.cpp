@@ -3,6 +3,10 @@
 //
 // BinaryConversion 1: TransferBytes is hexadecimal text (pairs of digits, blanks between
 // pairs allowed) both ways; otherwise it holds one character per byte.
+//
+// A frame of one byte is the short form of a command of the register's own page (01xxh): the
+// byte is the command's low byte and the command takes no parameters. A command the register
+// does not have answers 55 (unsupported), whatever parameters it would need.
 #include "driver/protocol/Message.h"
 #include "driver/protocol/Wire.h"
 #include "emulator/engine/Engine.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kResultBadParameter = 0x33;
 constexpr int kHexConversion = 1;
+constexpr uint8_t kShortFormPage = 0x01;
 
 int hexDigit(QChar ch)
 {
@@ -67,6 +72,11 @@ uint16_t commandOf(const QByteArray &body)
     return static_cast<uint16_t>(static_cast<uint8_t>(body[0]) | (static_cast<uint8_t>(body[1]) << 8));
 }
 
+QString answerText(const QByteArray &answer, bool hex)
+{
+    return hex ? toHexText(answer) : zelmar::protocol::fromCp1251(answer);
+}
+
 int exchangeBytes(Call &c)
 {
     const bool hex = c.inInt(PropId::BinaryConversion) == kHexConversion;
@@ -81,12 +91,19 @@ int exchangeBytes(Call &c)
         c.out(PropId::TransferBytes, hex ? toHexText(vendor->data) : zelmar::protocol::fromCp1251(vendor->data));
         return 0;
     }
+    if (request->size() == 1)
+        request->append(char(kShortFormPage));
     // A raw frame that carries another raw frame is not unwrapped again: nesting would have no end.
     const uint16_t command = commandOf(*request);
+    MethodId carried{};
+    if (request->size() == 2 && (!zelmar::methodByCode(command, &carried) || !handlerFor(carried))) {
+        c.out(PropId::TransferBytes, answerText(zelmar::protocol::encodeAnswer(command, zelmar::protocol::kResultNotSupported), hex));
+        return 0;
+    }
     const QByteArray answer = command == zelmar::methodInfo(MethodId::ExchangeBytes).code
         ? zelmar::protocol::encodeAnswer(command, zelmar::protocol::kResultNotSupported)
         : c.engine.handleBody(*request);
-    c.out(PropId::TransferBytes, hex ? toHexText(answer) : zelmar::protocol::fromCp1251(answer));
+    c.out(PropId::TransferBytes, answerText(answer, hex));
     return 0;
 }
 

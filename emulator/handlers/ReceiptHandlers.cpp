@@ -10,6 +10,7 @@
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/Receipt.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/Marking.h"
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
 
@@ -219,7 +220,10 @@ int fnOperation(Call &c)
     if (c.inBool(PropId::TaxValueEnabled))
         line.givenTax = money::roundToKopeck(c.inCurrency(PropId::TaxValue));
     receipt::Context ctx{c.store, c.profile, op};
-    return receipt::addLine(ctx, *type, line);
+    if (int rc = receipt::addLine(ctx, *type, line))
+        return rc;
+    // A position of marked goods carries the code checked for it.
+    return marking::sellCode(c.store, marking::codeBytes(line.barcode), subject, c.inInt(PropId::ProductAssignedStatus));
 }
 
 int correctionReceipt(Call &c, fn::CorrectionSums &sums);

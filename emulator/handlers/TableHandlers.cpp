@@ -18,6 +18,9 @@ using zelmar::PropId;
 
 namespace {
 
+constexpr int kServiceTable = 10;
+constexpr int kDefaultServicePassword = 76543;
+
 // Field limits travel as 32-bit words; pages show them unsigned.
 int asWord32(qint64 v) { return static_cast<int>(static_cast<quint32>(v)); }
 
@@ -82,13 +85,22 @@ int readTable(Call &c)
     return 0;
 }
 
+// Operators write every table; the service table also takes the register's service password.
+bool mayWrite(Call &c, int table)
+{
+    const int password = c.inInt(PropId::Password);
+    if (operatorForPassword(c.store, c.profile, password))
+        return true;
+    return table == kServiceTable && password == c.profile.id(QStringLiteral("servicePassword"), kDefaultServicePassword).toInt();
+}
+
 int writeTable(Call &c)
 {
     const int table = c.inInt(PropId::TableNumber), row = c.inInt(PropId::RowNumber), field = c.inInt(PropId::FieldNumber);
     const FieldDef *f = cellField(c.profile, table, row, field);
     if (!f)
         return kResultNoSuchCell;
-    if (!operatorForPassword(c.store, c.profile, c.inInt(PropId::Password)))
+    if (!mayWrite(c, table))
         return kResultWrongPassword;
     // A string field takes the text; an integer field the number its text gives.
     QVariant value = c.inStr(PropId::ValueOfFieldString);

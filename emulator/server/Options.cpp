@@ -1,10 +1,14 @@
 #include "emulator/server/Options.h"
 
 #include "common/StrictConvert.h"
+#include "emulator/engine/MarkingServer.h"
+#include "emulator/server/CashControlSender.h"
 #include "emulator/server/SerialServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +30,8 @@ const char kDescription[] =
     "--ofd runs a stand-in OFD, alone or beside the register: it answers every document a\n"
     "register sends with a ticket (\"ofd ADDRESS:PORT\" is printed at start). A register sends its\n"
     "documents to the OFD server and port of its OFD table. --replace-fn installs a new fiscal\n"
-    "storage; the old one's archive is kept in a file beside the state file.";
+    "storage; the old one's archive is kept in a file beside the state file. --payments runs a\n"
+    "stand-in payment processing server for payments by QR code.";
 
 void printError(const QString &text)
 {
@@ -88,7 +93,11 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         {QStringLiteral("ofd-refuse"), QStringLiteral("The stand-in OFD refuses every document with the operator's error CODE (1 to 6)."), QStringLiteral("CODE")},
         {QStringLiteral("ofd-silent"), QStringLiteral("The stand-in OFD reads documents and answers nothing.")},
         {QStringLiteral("ofd-remote"), QStringLiteral("Let the register send its documents to an OFD on another computer (by default only this computer's OFD is reached).")},
+        {QStringLiteral("payments"), QStringLiteral("Run a stand-in payment processing server (HTTP, JSON) on PORT (0: any free port; \"payments ADDRESS:PORT\" is printed at start); its payments are kept in the state file."), QStringLiteral("PORT")},
+        {QStringLiteral("cashcontrol"), QStringLiteral("Send every line the register prints to a CashControl receiver at HOST:PORT over TCP (code page 866, CR LF after each line)."), QStringLiteral("HOST:PORT")},
         {QStringLiteral("paper"), QStringLiteral("Keep the paper tape drawn as paper in FILE (PNG, or PDF when FILE ends in .pdf), written again whenever the register prints."), QStringLiteral("FILE")},
+        {QStringLiteral("marking-codes"), QStringLiteral("The marking server the register asks about codes answers from FILE (JSON: the storage's keys, the codes it knows with their statuses); kept in the state."), QStringLiteral("FILE")},
+        {QStringLiteral("marking-fault"), QStringLiteral("Fault of the marking server, kept in the state: timeout (no answer), answer-error[:REASON] (an answer the register cannot read, REASON 1 to 5 or 7), none."), QStringLiteral("FAULT")},
         {QStringLiteral("replace-fn"), QStringLiteral("Install a new, unregistered fiscal storage, keeping the old one's archive in a file beside the state file (prints \"fn SERIAL archive FILE\"). Without --tcp or --serial the program then ends.")},
     });
     if (!p.parse(arguments)) {
@@ -172,10 +181,40 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
             return ParseOutcome::ExitError;
         o->ofdRefuseCode = int(v);
     }
+    if (p.isSet(QStringLiteral("payments"))) {
+        if (!readInt(p, QStringLiteral("payments"), 0, 65535, &v))
+            return ParseOutcome::ExitError;
+        o->paymentsPort = int(v);
+    }
+    if (p.isSet(QStringLiteral("cashcontrol"))
+        && !parseHostPort(p.value(QStringLiteral("cashcontrol")), &o->cashControlHost, &o->cashControlPort)) {
+        printError(QStringLiteral("--cashcontrol: '%1' is not HOST:PORT").arg(p.value(QStringLiteral("cashcontrol"))));
+        return ParseOutcome::ExitError;
+    }
     o->ofdSilent = p.isSet(QStringLiteral("ofd-silent"));
     o->ofdRemote = p.isSet(QStringLiteral("ofd-remote"));
     o->replaceFn = p.isSet(QStringLiteral("replace-fn"));
     o->paperFile = p.value(QStringLiteral("paper"));
+    o->markingCodes = p.value(QStringLiteral("marking-codes"));
+    if (!o->markingCodes.isEmpty()) {
+        QFile file(o->markingCodes);
+        marking::ServerData data;
+        QString error;
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        if (!error.isEmpty() || !marking::parseServerData(file.readAll(), &data, &error)) {
+            printError(QStringLiteral("--marking-codes %1: %2").arg(o->markingCodes, error));
+            return ParseOutcome::ExitError;
+        }
+        o->markingCodes = QFileInfo(o->markingCodes).absoluteFilePath();
+    }
+    o->markingFault = p.value(QStringLiteral("marking-fault"));
+    marking::ServerFault fault;
+    int reason = 0;
+    if (p.isSet(QStringLiteral("marking-fault")) && !marking::parseFault(o->markingFault, &fault, &reason)) {
+        printError(QStringLiteral("--marking-fault: '%1' is not timeout, answer-error[:REASON] or none").arg(o->markingFault));
+        return ParseOutcome::ExitError;
+    }
     if (p.isSet(QStringLiteral("paper")) && (o->paperFile.isEmpty() || (o->tcpPort < 0 && o->serialPath.isEmpty()))) {
         printError(QStringLiteral("--paper needs a file name and a register to serve (--tcp or --serial)"));
         return ParseOutcome::ExitError;
@@ -184,7 +223,8 @@ ParseOutcome parseServerOptions(const QStringList &arguments, ServerOptions *o)
         printError(QStringLiteral("--ofd-refuse and --ofd-silent need --ofd"));
         return ParseOutcome::ExitError;
     }
-    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && !o->replaceFn) {
+    if (o->tcpPort < 0 && o->serialPath.isEmpty() && o->ofdPort < 0 && o->paymentsPort < 0 && o->cashControlHost.isEmpty()
+        && !o->replaceFn) {
         printError(QStringLiteral("nothing to serve: give --tcp, --serial or both (see --help)"));
         return ParseOutcome::ExitError;
     }

@@ -31,7 +31,13 @@ struct ServerOptions {
     bool ofdSilent = false;    // read documents, answer nothing
     bool ofdRemote = false;    // the register may send to an OFD on another computer
     bool replaceFn = false;    // install a new fiscal storage at start
+    int paymentsPort = -1;     // the stand-in payment server: -1 none; 0 any free port
+    QString cashControlHost;   // the CashControl receiver the printed lines go to (empty: none)
+    quint16 cashControlPort = 0;
     QString paperFile;         // the paper tape drawn into this file (PNG, or PDF by suffix)
+    // The stand-in marking server (kept in the state): its file of known codes, its fault.
+    QString markingCodes;
+    QString markingFault;      // empty: as the state has it
 };
 
 enum class ParseOutcome { Run, ExitOk, ExitError };

@@ -1,10 +1,13 @@
 // register-emulator: one virtual register served over TCP, a serial line and UDP announcements.
 #include "common/VersionInfo.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/MarkingServer.h"
 #include "emulator/engine/OfdSender.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/ofd/OfdServer.h"
+#include "emulator/payments/PaymentServer.h"
 #include "emulator/server/Announcer.h"
+#include "emulator/server/CashControlSender.h"
 #include "emulator/server/Options.h"
 #include "emulator/server/PaperFile.h"
 #include "emulator/server/SerialServer.h"
@@ -94,7 +97,7 @@ int main(int argc, char **argv)
     // A stand-in OFD alone opens no register.
     const bool servesRegister = options.tcpPort >= 0 || !options.serialPath.isEmpty();
     std::shared_ptr<emu::Engine> engine;
-    if (servesRegister || options.replaceFn)
+    if (servesRegister || options.replaceFn || options.paymentsPort >= 0 || !options.cashControlHost.isEmpty())
         engine = emu::Engine::shared(options.stateFile, options.model);
     if (engine && !engine->isOpen()) {
         fail(QStringLiteral("state %1: %2").arg(engine->stateFile(), engine->error()));
@@ -103,6 +106,16 @@ int main(int argc, char **argv)
     if (engine) {
         say(QStringLiteral("state %1").arg(engine->stateFile()));
         engine->setBusyReceipts(options.busyReceipts, options.busyEvery);
+    }
+    if (engine && (!options.markingCodes.isEmpty() || !options.markingFault.isEmpty())) {
+        engine->transact([&](emu::Store &s) {
+            if (!options.markingCodes.isEmpty())
+                s.setValue(emu::marking::kServerFile, options.markingCodes);
+            if (!options.markingFault.isEmpty()) {
+                s.setValue(emu::marking::kServerFault, options.markingFault);
+                s.removeValue(emu::marking::kServerReason);
+            }
+        });
     }
     if (engine && options.ofdRemote)
         engine->ofdSender().setRemoteHostsAllowed(true);
@@ -113,7 +126,7 @@ int main(int argc, char **argv)
             return 1;
         }
         say(QStringLiteral("fn %1 archive %2").arg(serial, archive));
-        if (!servesRegister && options.ofdPort < 0)
+        if (!servesRegister && options.ofdPort < 0 && options.paymentsPort < 0 && options.cashControlHost.isEmpty())
             return 0;
     }
 
@@ -123,6 +136,7 @@ int main(int argc, char **argv)
         std::unique_ptr<emu::SerialServer> serial;
         std::unique_ptr<emu::Announcer> announcer;
         std::unique_ptr<emu::ofd::OfdServer> ofdServer;
+        std::unique_ptr<emu::payments::PaymentServer> paymentServer;
         QString error;
         if (options.tcpPort >= 0) {
             tcp = std::make_unique<emu::TcpServer>(engine, options.faults);
@@ -166,6 +180,21 @@ int main(int argc, char **argv)
                 return 1;
             }
             say(QStringLiteral("ofd %1:%2").arg(ofdServer->serverAddress().toString()).arg(ofdServer->serverPort()));
+        }
+        if (options.paymentsPort >= 0) {
+            paymentServer = std::make_unique<emu::payments::PaymentServer>(engine);
+            paymentServer->setReport(say);
+            if (!paymentServer->listen(options.bindAddress, quint16(options.paymentsPort), &error)) {
+                fail(QStringLiteral("payments %1:%2: %3").arg(options.bindAddress.toString()).arg(options.paymentsPort).arg(error));
+                return 1;
+            }
+            say(QStringLiteral("payments %1:%2").arg(paymentServer->serverAddress().toString()).arg(paymentServer->serverPort()));
+        }
+        std::unique_ptr<emu::CashControlSender> cashControl;
+        if (!options.cashControlHost.isEmpty()) {
+            cashControl = std::make_unique<emu::CashControlSender>(engine, options.cashControlHost, options.cashControlPort);
+            cashControl->start();
+            say(QStringLiteral("cashcontrol %1:%2").arg(options.cashControlHost).arg(options.cashControlPort));
         }
         std::unique_ptr<emu::PaperFile> paper;
         QString paperError;

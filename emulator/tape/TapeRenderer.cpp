@@ -97,7 +97,7 @@ QList<Piece> barcodePieces(const TapeItem &item, const Layout &layout)
     QList<Piece> pieces;
     const std::optional<barcode::Drawing> drawing = barcode::Drawing::fromText(item.text);
     const std::optional<QImage> code = drawing ? barcode::render(item.data, *drawing) : std::nullopt;
-    const QString hri = Cp1251ToString(item.data);
+    const QString hri = drawing ? barcode::humanReadable(item.data, drawing->symbology) : Cp1251ToString(item.data);
     const auto centredText = [&](const QString &text) {
         const int w = layout.printWidth / layout.receiptFont.charWidth;
         return textPiece(QString((w - std::min<int>(w, int(text.size()))) / 2, QLatin1Char(' ')) + text, layout.receiptFont,

@@ -22,6 +22,16 @@
 #include "testbench/pages/fiscal_storage/fmuNonClearableSumm.h"
 #include "testbench/pages/fiscal_storage/fmuPrintCheckAttributeParams.h"
 #include "testbench/pages/fiscal_storage/fmuRNM.h"
+#include "testbench/pages/marking/fmuFNKTN.h"
+#include "testbench/pages/marking/fmuFNKTN2.h"
+#include "testbench/pages/other/fmuCashCore.h"
+#include "testbench/pages/other/fmuCommand.h"
+#include "testbench/pages/other/fmuExtendedService.h"
+#include "testbench/pages/other/fmuIBMPrinter.h"
+#include "testbench/pages/other/fmuPresenter.h"
+#include "testbench/pages/other/fmuTest.h"
+#include "testbench/pages/payments/fmuPayMan.h"
+#include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -60,7 +70,7 @@ const std::vector<TPageGroup> &PageCatalogue()
                                   MakePage<TfmFNArchive>, MakePage<TfmRNM>}},
         {N_("ФН чеки (ФФД 1.05-1.2)"), true,
          {MakePage<TfmFNOperation>, MakePage<TfmFNCheckAttributes>, MakePage<TfmFNTag>, MakePage<TfmFNOperation2>,
-          MakePage<TfmFNAgent>}},
+          MakePage<TfmFNKTN>, MakePage<TfmFNKTN2>, MakePage<TfmFNAgent>}},
         {N_("Чеки (ФФД 1.0)"), true, {MakePage<TfmReceipt>, MakePage<TfmTestReceipt>, MakePage<TfmTestMultiReceipt>}},
         {N_("Отчеты"), true, {MakePage<TfmReports>}},
         {N_("Печать текста"), true,
@@ -77,12 +87,19 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("БД чеков"), true, {}},
         {N_("Прочее"), true,
          {
+             MakePage<TfmExtendedService>,
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmCashControl>,
+             MakePage<TfmPresenter>,
+             MakePage<TfmIBMPrinter>,
+             MakePage<TfmCommand>,
+             MakePage<TfmCashCore>,
+             MakePage<TfmTest>,
              MakePage<TfmConnection>,
          }},
-        {"Pay Manager", false, {}},
+        {"Pay Manager", false, {MakePage<TfmPayMan>}},
     };
     return groups;
 }

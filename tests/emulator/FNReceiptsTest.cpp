@@ -11,6 +11,8 @@
 #include "emulator/engine/Tags.h"
 #include "tests/emulator/ReceiptOnRegister.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -520,5 +522,77 @@ TEST_F(FNReceipts, ThePrintMaskDecidesThePrintedAttributes)
         EXPECT_EQ(paper.contains(QStringLiteral("shop@example.com")), c.email) << c.mask;
         EXPECT_EQ(paper.contains(QStringLiteral("Петров П.П.")), c.name) << c.mask;
         EXPECT_EQ(paper.contains(QStringLiteral("500100732259")), c.inn) << c.mask;
+    }
+}
+
+namespace {
+
+// A receipt's lines on the paper, one by one.
+QStringList PaperLines(const QString &paper) { return paper.split(QLatin1Char('\n')); }
+
+bool HasLine(const QStringList &lines, const QRegularExpression &pattern)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
+}
+
+} // namespace
+
+// Each "do not print" bit of the print mask keeps its own lines off the receipt's paper and
+// leaves the others there.
+TEST_F(FNReceipts, EachDoNotPrintBitKeepsItsLinesOffThePaper)
+{
+    const struct {
+        int bit;
+        const char *lines; // a pattern of the lines it keeps off
+    } cases[] = {
+        {7, "^СУММА НДС 20%"},                             // the receipt's VAT sums
+        {8, "^  .*НДС 20%$"},                              // the position's VAT rate beside its department
+        {10, "ПРИЗНАК АГЕНТА ПО ПРЕДМЕТУ РАСЧЕТА|ДАННЫЕ АГЕНТА|\\+79990000001"},
+        {11, "ДАННЫЕ ПОСТАВЩИКА|ИНН ПОСТАВЩИКА|ООО Поставщик|7701234567"},
+        {12, "СУММА АКЦИЗА"},
+        {13, "КОД СТРАНЫ ПРОИСХОЖДЕНИЯ ТОВАРА"},
+        {15, "РЕЗУЛЬТАТ ПРОВЕРКИ СВЕДЕНИЙ О ТОВАРЕ"},
+        {17, "МЕРА КОЛИЧЕСТВА ПРЕДМЕТА РАСЧЕТА"},
+    };
+    const auto receipt = [&](quint32 mask) {
+        EXPECT_TRUE(engine->transact([&](emu::Store &s) { emu::writeCell(s, engine->profile(), 17, 1, 12, qint64(mask)); }));
+        const qint64 since = TapeEnd();
+        EXPECT_EQ(Open(1), 0);
+        EXPECT_EQ(Add({.price = 122, .vat = 1}), 0);
+        EXPECT_EQ(SendByte(true, 1222, 0x04), 0);
+        const auto composite = [&](int number, std::initializer_list<std::pair<int, QString>> parts) {
+            driver->SetTagNumber(number);
+            EXPECT_EQ(driver->FNBeginSTLVTag(), 0);
+            for (const auto &[part, value] : parts) {
+                driver->SetTagNumber(part);
+                driver->SetTagType(7);
+                driver->SetTagValueStr(value);
+                EXPECT_EQ(driver->FNAddTag(), 0);
+            }
+            driver->SetTagNumber(number);
+            EXPECT_EQ(driver->FNSendSTLVTagOperation(), 0);
+        };
+        composite(1223, {{1073, QStringLiteral("+79990000001")}});
+        composite(1224, {{1171, QStringLiteral("+78880000001")}, {1225, QStringLiteral("ООО Поставщик")}});
+        EXPECT_EQ(SendText(true, 1226, QStringLiteral("7701234567")), 0);
+        EXPECT_EQ(SendTag(true, 1229, 3, [](TZelmar &d) {
+                      d.SetTagValueVLN(QStringLiteral("1500"));
+                      d.SetTagValueLength(6);
+                  }),
+                  0);
+        EXPECT_EQ(SendText(true, 1230, QStringLiteral("156")), 0);
+        EXPECT_EQ(SendByte(true, 2106, 0x0F), 0);
+        EXPECT_EQ(SendByte(true, 2108, 11), 0);
+        EXPECT_EQ(Close({122}), 0);
+        return PaperLines(Tape(since));
+    };
+    const QStringList all = receipt(0);
+    for (const auto &c : cases)
+        EXPECT_TRUE(HasLine(all, QRegularExpression(QString::fromUtf8(c.lines)))) << c.bit << "\n" << all.join(u'\n').toStdString();
+    for (const auto &c : cases) {
+        const QStringList paper = receipt(1u << c.bit);
+        for (const auto &other : cases)
+            EXPECT_EQ(HasLine(paper, QRegularExpression(QString::fromUtf8(other.lines))), other.bit != c.bit)
+                << "bit " << c.bit << ", lines of bit " << other.bit;
     }
 }

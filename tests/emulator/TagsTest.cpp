@@ -1,5 +1,6 @@
 // Fiscal-data tags in the register: the encoding of each tag type, binding to the open
 // document, refusals.
+#include "common/BinUtils.h"
 #include "driver/protocol/Wire.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tags.h"
@@ -221,6 +222,33 @@ TEST_F(RegisterTags, CompositeTag)
     ASSERT_EQ(kept().size(), 2);
     EXPECT_EQ(kept()[1].tlv.toHex(' '), QByteArray("f6 04 05 00 f7 04 01 00 03"));
     EXPECT_EQ(kept()[1].scope, emu::TagScope::Position);
+}
+
+// GetTagAsTLV of the composite being built gives the TLV the register keeps when it is sent:
+// the driver follows each sub-tag the register took, and none it refused.
+TEST_F(RegisterTags, DriverEncodesTheCompositeAsTheRegisterBuildsIt)
+{
+    using zelmar::MethodId;
+    setState(emu::key::openDocumentNumber, kDocument);
+    const auto localTlv = [&](int tag, const QByteArray &bin) {
+        send(MethodId::GetTagAsTLV, tag, withBytes(8, bin));
+        EXPECT_EQ(driver->ResultCode(), 0);
+        return HexToBytes(driver->TLVDataHex());
+    };
+    ASSERT_EQ(command(MethodId::FNBeginSTLVTag, 1270), 0);
+    ASSERT_EQ(send(MethodId::FNAddTag, 1271, withInt(0, 9)), 0);
+    ASSERT_EQ(command(MethodId::FNBeginSTLVTag, 1291), 0); // a new composite starts clean
+    ASSERT_EQ(send(MethodId::FNAddTag, 1293, withVln("1")), 0);
+    EXPECT_EQ(send(MethodId::FNAddTag, 1294, withInt(0, 999)), kBadValue);
+    ASSERT_EQ(send(MethodId::FNAddTag, 1294, withVln("3")), 0);
+    const QByteArray local = localTlv(1291, QByteArray::fromHex("f7 04 01 00 01"));
+    EXPECT_EQ(local.toHex(' '), QByteArray("0b 05 0a 00 0d 05 01 00 01 0e 05 01 00 03"));
+    ASSERT_EQ(command(MethodId::FNSendSTLVTagOperation, 1291), 0);
+    ASSERT_EQ(kept().size(), 1);
+    EXPECT_EQ(kept()[0].tlv, local);
+    // Another number, or the same once sent, takes its sub-tags from TagValueBin.
+    EXPECT_EQ(localTlv(1270, QByteArray::fromHex("f7 04 01 00 01")).toHex(' '), QByteArray("f6 04 05 00 f7 04 01 00 01"));
+    EXPECT_EQ(localTlv(1291, QByteArray()).toHex(' '), QByteArray("0b 05 00 00"));
 }
 
 TEST_F(RegisterTags, CompositeSentWithNoDocumentIsRefusedAndStaysBegun)

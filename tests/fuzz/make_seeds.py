@@ -110,6 +110,30 @@ def main():
     write('announcement', 'cp1251', 'SN=Касса 1;IP=192.168.0.2; port=7778'.encode('cp1251'))
     write('announcement', 'oversized', b'SN=1;IP=1; port=5' + b' ' * 1100)
 
+    # Product codes: every kind the parser tells apart, and the broken forms.
+    gs = '\x1d'
+    gs1 = {
+        'marking-91-92': '0104600000000001215abcde' + gs + '91EE10' + gs + '92' + 'S' * 44,
+        'marking-92-88': '0104600000000001215abcde' + gs + '91EE10' + gs + '92' + 'S' * 88,
+        'check-code-93': '0104600000000001215abcde' + gs + '93abcd',
+        'expiry-price': '010460000000000117250101' + '8005123' + gs + '2112345' + gs + '93abcd',
+        'sscc': '00123456789012345678' + '2112',
+        'three-four-digit-ais': '2401234' + gs + '7003123' + gs + '0104600000000001',
+        'ean8': '46000001',
+        'ean13': '4600000000001',
+        'itf14': '04600000000001',
+        'short-29': '04600000000001ABCDEFGHIJKLMNO',
+        'fur': 'AB-123456-CDEFGHIJKL',
+        'fur-bad': 'AB1123456-CDEFGHIJKL',
+        'empty-serial': '0104600000000001' + '10ABC' + gs + '21' + gs,
+        'gs-after-fixed': '0104600000000001' + gs + '21ABC',
+        'ai-12': '12345678901234567890123',
+        'gtin-cut-short': '010460000000',
+        'serial-at-max': '21' + 'S' * 20 + gs + '0104600000000001',
+    }
+    for name, code in gs1.items():
+        write('gs1', name, code.encode('latin-1'))
+
 
 if __name__ == '__main__':
     sys.exit(main())

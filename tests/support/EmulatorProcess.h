@@ -150,6 +150,14 @@ public:
     bool running() const { return m_process && m_process->running(); }
     qint64 pid() const { return m_process ? m_process->pid() : 0; }
     quint16 tcpPort() const { return m_tcpPort; }
+    // The port of a service the program reported at start ("payments 127.0.0.1:PORT"); 0 when none.
+    quint16 reportedPort(const QString &service) const
+    {
+        for (const QString &line : m_output.split(u'\n'))
+            if (line.startsWith(service + u' '))
+                return quint16(line.section(u' ', 1, 1).section(u':', -1).toUInt());
+        return 0;
+    }
     int comNumber() const { return m_comNumber; }
     QString serialPath() const { return m_options.serialPath; }
     QString stateFile() const { return m_options.stateFile; }

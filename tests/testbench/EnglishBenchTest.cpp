@@ -31,6 +31,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -410,3 +411,23 @@ TEST_F(EnglishBench, NoPageShowsTwoRussianTextsAsOneEnglish)
     EXPECT_GT(pairs, 300);
     EXPECT_TRUE(clashes.isEmpty()) << clashes.join(u'\n').toStdString();
 }
+
+namespace {
+
+// The receipt operations page needs no sideways scrolling at the window's first size, in
+// English as in Russian.
+TEST_F(EnglishBench, TheReceiptOperationsPageFitsTheWindowsWidth)
+{
+    for (const QString &language : {QStringLiteral("EN"), QStringLiteral("RU")}) {
+        UseLanguage(language);
+        Open();
+        TPage *page = Show(2, 0);
+        ASSERT_EQ(QString::fromLatin1(page->metaObject()->className()), QStringLiteral("TfmFNOperation"));
+        auto *sheet = qobject_cast<QScrollArea *>(page->parentWidget()->parentWidget());
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_LE(page->minimumSizeHint().width(), sheet->viewport()->width()) << language.toStdString();
+        window.reset();
+    }
+}
+
+} // namespace

@@ -27,6 +27,41 @@ namespace fn = emu::fn;
 
 namespace {
 
+// A page of type P on its own register, with its buttons clicked by name.
+template <class P> class PageTest : public PageOnRegister {
+protected:
+    void SetUp() override
+    {
+        PageOnRegister::SetUp();
+        page = std::make_unique<P>();
+    }
+    void TearDown() override
+    {
+        page.reset();
+        PageOnRegister::TearDown();
+    }
+    void Click(const char *name)
+    {
+        auto *b = page->template findChild<QPushButton *>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+
+    std::unique_ptr<P> page;
+};
+
+// A registered storage holding Count documents: the registration and settlement reports.
+void ManyDocuments(const std::shared_ptr<emu::Engine> &engine, int Count)
+{
+    int rc = -1;
+    engine->transact([&](emu::Store &s) {
+        rc = fn::makeRegistered(s, engine->profile());
+        for (int i = 1; rc == 0 && i < Count; ++i)
+            rc = fn::buildDocument(s, engine->profile(), fn::kOpenCalculationReport, fn::kDocCalculationReport, {}, nullptr);
+    });
+    ASSERT_EQ(rc, 0);
+}
+
 // Five documents: registration, shift opening, a receipt of income return, the settlement
 // report, the shift's closing.
 void FiveDocuments(PageOnRegister &, std::shared_ptr<emu::Engine> engine, TDriver &d)
@@ -44,12 +79,11 @@ void FiveDocuments(PageOnRegister &, std::shared_ptr<emu::Engine> engine, TDrive
     ASSERT_EQ(d.PrintReportWithCleaning(), 0);
 }
 
-class DataPage : public PageOnRegister {
+class DataPage : public PageTest<TfmFNData> {
 protected:
     void SetUp() override
     {
-        PageOnRegister::SetUp();
-        page = std::make_unique<TfmFNData>();
+        PageTest::SetUp();
         FPreviousRange = SetDocumentRangeQuestion([this](QWidget *, int last) {
             OfferedLast = last;
             return Range;
@@ -61,16 +95,9 @@ protected:
     }
     void TearDown() override
     {
-        page.reset();
         SetDocumentRangeQuestion(FPreviousRange);
         SetSaveAsQuestion(FPreviousSaveAs);
-        PageOnRegister::TearDown();
-    }
-    void Click(const char *name)
-    {
-        auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
+        PageTest::TearDown();
     }
     // Waits for the list reading to end (a watchdog, not a timing condition).
     bool ReadingEnds()
@@ -82,7 +109,6 @@ protected:
         return !page->Reading();
     }
 
-    std::unique_ptr<TfmFNData> page;
     TDocumentRange Range{true, 1, 1};
     int OfferedLast = -1;
     QStringList Proposed;
@@ -154,13 +180,7 @@ TEST_F(DataPage, ADocumentThatCannotBeFoundEndsTheListAndTheButtonsComeBack)
 TEST_F(DataPage, TheStopEndsTheReadingAfterTheDocumentInProgress)
 {
     constexpr int kDocuments = 2000;
-    int rc = -1;
-    engine->transact([&](emu::Store &s) {
-        rc = fn::makeRegistered(s, engine->profile());
-        for (int i = 1; rc == 0 && i < kDocuments; ++i)
-            rc = fn::buildDocument(s, engine->profile(), fn::kOpenCalculationReport, fn::kDocCalculationReport, {}, nullptr);
-    });
-    ASSERT_EQ(rc, 0);
+    ManyDocuments(engine, kDocuments);
     Range = {true, 1, kDocuments};
     Click("btnRefresh");
     Click("btnRefresh"); // "Прервать", at once
@@ -177,13 +197,7 @@ TEST_F(DataPage, TheStopEndsTheReadingAfterTheDocumentInProgress)
 TEST_F(DataPage, TheButtonsStayOffWhileTheListIsReadWhateverEndsMeanwhile)
 {
     constexpr int kDocuments = 2000;
-    int rc = -1;
-    engine->transact([&](emu::Store &s) {
-        rc = fn::makeRegistered(s, engine->profile());
-        for (int i = 1; rc == 0 && i < kDocuments; ++i)
-            rc = fn::buildDocument(s, engine->profile(), fn::kOpenCalculationReport, fn::kDocCalculationReport, {}, nullptr);
-    });
-    ASSERT_EQ(rc, 0);
+    ManyDocuments(engine, kDocuments);
     Range = {true, 1, kDocuments};
     Click("btnRefresh");
     ASSERT_TRUE(page->Reading());
@@ -317,24 +331,12 @@ TEST(FNDocumentType, ShortNamesOfTheList)
         EXPECT_EQ(FNDocumentTypeToStr(type, check, shift), QString::fromUtf8(text)) << type;
 }
 
-class OfdPage : public PageOnRegister {
+class OfdPage : public PageTest<TfmFNOFD> {
 protected:
     void SetUp() override
     {
-        PageOnRegister::SetUp();
-        page = std::make_unique<TfmFNOFD>();
+        PageTest::SetUp();
         Register();
-    }
-    void TearDown() override
-    {
-        page.reset();
-        PageOnRegister::TearDown();
-    }
-    void Click(const char *name)
-    {
-        auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-        ASSERT_NE(b, nullptr) << name;
-        b->click();
     }
     void WriteCell(int table, int field, const QVariant &value)
     {
@@ -344,8 +346,6 @@ protected:
     }
     QString L(const QString &label, const QString &value) { return Field(label, value, 24); }
     QString B(const QString &label, bool value) { return Field(label, value ? QStringLiteral("[да]") : QStringLiteral("[нет]"), 40); }
-
-    std::unique_ptr<TfmFNOFD> page;
 };
 
 TEST_F(OfdPage, TheExchangeStatusAndItsExtendedView)

@@ -141,32 +141,67 @@ TEST_F(PrintGraphicsPages, EveryCodeOfTheBarcodePageReadsBack)
     EXPECT_EQ(Driver()->ResultCode(), 0x33);
 }
 
-TEST_F(PrintGraphicsPages, EveryPrinterSampleReadsBackUntilTheFirstTypeThePrinterLacks)
+TEST_F(PrintGraphicsPages, EveryPrinterSampleIsPrintedAndReadsBack)
 {
     TfmPrintBarcodePrinter page;
     const qint64 since = LastTapeId();
     engine->clearCallLog();
     Click(page, "btnPrintAll");
-    EXPECT_EQ(Driver()->ResultCode(), 0x37) << "the GS1 DataBar kinds are not drawn";
+    EXPECT_EQ(Driver()->ResultCode(), 0);
     const auto calls = engine->callLog();
     QList<int> types;
     for (const emu::CallRecord &r : calls)
         if (r.method == QLatin1String("PrintBarcodeUsingPrinter"))
             types << r.inputs.value(QStringLiteral("BarcodeType")).toInt();
-    EXPECT_EQ(types, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11})) << "the first failure ends the samples";
-    EXPECT_EQ(CallCount(QStringLiteral("CutCheck")), 0);
+    EXPECT_EQ(types, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17}));
+    EXPECT_EQ(CallCount(QStringLiteral("CutCheck")), 1);
 
-    const emu::barcode::Symbology symbologies[] = {
-        emu::barcode::Symbology::UPCA, emu::barcode::Symbology::UPCE,    emu::barcode::Symbology::EAN13,
-        emu::barcode::Symbology::EAN8, emu::barcode::Symbology::Code39,  emu::barcode::Symbology::ITF,
-        emu::barcode::Symbology::Codabar, emu::barcode::Symbology::Code93, emu::barcode::Symbology::Code128,
-        emu::barcode::Symbology::PDF417,
+    // What the reader reads: the GS1 DataBar item number with its check digit, an expanded
+    // code's fields; the limited kind it cannot read.
+    using S = emu::barcode::Symbology;
+    const struct {
+        S symbology;
+        const char *read; // nullptr: as sent (EAN and UPC with their check digit)
+    } expected[] = {
+        {S::UPCA, nullptr},   {S::UPCE, nullptr},    {S::EAN13, nullptr},          {S::EAN8, nullptr},
+        {S::Code39, nullptr}, {S::ITF, nullptr},     {S::Codabar, nullptr},        {S::Code93, nullptr},
+        {S::Code128, nullptr}, {S::PDF417, nullptr}, {S::DataBar, "12345678901231"}, {S::DataBarTruncated, "12345678901231"},
+        {S::DataBarLimited, ""}, {S::DataBarExpanded, "(12)345678(90)12"}, {S::DataBarStacked, "12345678901231"},
+        {S::DataBarStackedOmni, "12345678901231"}, {S::DataBarExpandedStacked, "(12)345678(90)12"},
     };
     const auto codes = ReadBack(since);
-    ASSERT_EQ(codes.size(), 10);
-    for (int i = 0; i < 10; ++i)
-        EXPECT_TRUE(SameCode(codes[i].first, codes[i].second, symbologies[i]))
-            << i << ": sent " << codes[i].first.toStdString() << ", read " << codes[i].second.toStdString();
+    ASSERT_EQ(codes.size(), 17);
+    for (int i = 0; i < 17; ++i) {
+        if (expected[i].read)
+            EXPECT_EQ(codes[i].second, QByteArray(expected[i].read)) << i;
+        else
+            EXPECT_TRUE(SameCode(codes[i].first, codes[i].second, expected[i].symbology))
+                << i << ": sent " << codes[i].first.toStdString() << ", read " << codes[i].second.toStdString();
+    }
+    // Every one of them is drawn on the paper, not left as its text in brackets.
+    QList<emu::TapeItem> items;
+    Render(since, &items);
+    int drawn = 0;
+    for (const emu::TapeItem &item : items)
+        if (item.kind == emu::TapeKind::Barcode) {
+            const auto drawing = emu::barcode::Drawing::fromText(item.text);
+            drawn += drawing && emu::barcode::render(item.data, *drawing) ? 1 : 0;
+        }
+    EXPECT_EQ(drawn, 17);
+}
+
+TEST_F(PrintGraphicsPages, Code32AndDataOutsideAKindAreTheirOwnAnswers)
+{
+    TfmPrintBarcodePrinter page;
+    page.chkCutPaper->setChecked(false);
+    page.chkPrintMaxWidth->setChecked(false);
+    page.cbBarcodeType->setCurrentIndex(page.cbBarcodeType->count() - 1); // CODE32
+    page.edtBarCode->setText(QStringLiteral("12345678"));
+    Click(page, "btnPrintBarcode");
+    EXPECT_EQ(Driver()->ResultCode(), 0);
+    page.edtBarCode->setText(QStringLiteral("12345678901234567890"));
+    Click(page, "btnPrintBarcode");
+    EXPECT_EQ(Driver()->ResultCode(), 0x33) << "too long for the kind";
 }
 
 TEST_F(PrintGraphicsPages, TwoDimensionalCodesFromStringsAndFilesReadBack)

@@ -8,10 +8,12 @@
 #include "testbench/shell/untPageKit.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 namespace {
 
@@ -23,7 +25,8 @@ constexpr int kMaxTextLength = 4096;
 constexpr int kMaxQuantityLength = 25;
 constexpr int kFirstMarkedItem = 30;
 constexpr int kLastMarkedItem = 33;
-constexpr int kButtonColumns = 4;
+constexpr int kButtonColumns = 3;
+constexpr int kListCharacters = 10;
 
 TItems PaymentTypeSignItems()
 {
@@ -79,6 +82,8 @@ TItems ProductAssignedStatusItems()
             {N_("255. Статус товара не изменился"), 255}};
 }
 
+} // namespace
+
 TItems MeasureUnitItems()
 {
     return {{N_("0. шт. или ед."), 0},
@@ -106,6 +111,8 @@ TItems MeasureUnitItems()
             {N_("83. Терабайт"), 83},
             {N_("255. Иное"), 255}};
 }
+
+namespace {
 
 TItems TaxItems()
 {
@@ -224,12 +231,21 @@ constexpr int kFirstExPayment = 3;
 TfmFNOperation::TfmFNOperation(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Операции ФН"));
-    SetPageLayout(this, Column({Row({{Group(N_("Позиция"), FieldGrid(this, kPositionFields), "gbPosition"), 3},
-                                     {Group(N_("Закрытие чека"), FieldGrid(this, kClosingFields), "gbClosing"), 3},
-                                     {Group(N_("Суммы налогов"), FieldGrid(this, kTaxFields), "gbTaxes"), 2}}),
+    // The position beside the closing with the tax sums under it, so that the page keeps to the
+    // window's width in either language.
+    SetPageLayout(this, Column({Row({{Column({Group(N_("Позиция"), FieldGrid(this, kPositionFields), "gbPosition"), Stretch()}), 1},
+                                     {Column({Group(N_("Закрытие чека"), FieldGrid(this, kClosingFields), "gbClosing"),
+                                              Group(N_("Суммы налогов"), FieldGrid(this, kTaxFields), "gbTaxes"), Stretch()}),
+                                      1}}),
                                 ButtonGrid(this, kButtons, kButtonColumns),
                                 {ReportArea(this, &TfmFNOperation::memResult, {TReportLayout::FiscalStorage(), false, "memResult"}), 1}}));
     SetFieldItems(cbDepartment, DepartmentItems());
+    // Lists as narrow as a short item; the open list still shows the longest whole.
+    for (QComboBox *list : findChildren<QComboBox *>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(kListCharacters);
+        list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + list->view()->verticalScrollBar()->sizeHint().width());
+    }
     connect(chkDivisionalQuantity, &QCheckBox::clicked, this, [this] { UpdateForm(); });
     connect(cbPaymentItemSign, &QComboBox::currentIndexChanged, this, [this] { UpdateForm(); });
     UpdateForm();

@@ -4,6 +4,7 @@
 // the non-resettable totals, cancelling, continuing the print and a copy of the last document.
 // The page holds no receipt of its own: the register does.
 
+#include "testbench/shell/untPageKit.h"
 #include "testbench/shell/untPages.h"
 
 class QCheckBox;
@@ -13,6 +14,9 @@ class QPlainTextEdit;
 class TReportLines;
 class TDriver;
 class TZelmar;
+
+// The measure units of a position's quantity ("0. шт. или ед." .. "255. Иное").
+TItems MeasureUnitItems();
 
 class TfmFNOperation : public TPage {
     Q_OBJECT

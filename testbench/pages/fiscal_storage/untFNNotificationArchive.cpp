@@ -118,7 +118,7 @@ void TFNNotificationArchive::SaveToFile(const QString &FileName) const
         throw EFileError(QStringLiteral("%1: %2").arg(FileName, sink->ErrorString()));
 }
 
-bool ReadWholeNotification(const TNotificationBlockReader &Read, int *Number, QByteArray *Data)
+TNotificationRead ReadNotificationBlocks(const TNotificationBlockReader &Read, int *Number, QByteArray *Data)
 {
     constexpr int kNoData = 8;
     Data->clear();
@@ -127,15 +127,26 @@ bool ReadWholeNotification(const TNotificationBlockReader &Read, int *Number, QB
     do {
         const TNotificationBlock block = Read();
         if (block.Result == kNoData)
-            return false;
+            return TNotificationRead::NoMoreData;
         Check(block.Result);
         if (Data->isEmpty() && block.Offset != 0)
-            return false; // not read from its start
+            return TNotificationRead::NotFromStart;
         size = block.Size;
         *Number = block.Number;
+        // A block that brings nothing, or more than the size, would never end the loop.
         if (block.Data.isEmpty() || Data->size() + block.Data.size() > size)
-            throw EError(FormatArgs(GetRes("Уведомление %d прочитано с ошибкой"), {QString::number(*Number)}));
+            return TNotificationRead::Broken;
         *Data += block.Data;
     } while (Data->size() < size);
-    return true;
+    return TNotificationRead::Whole;
+}
+
+bool ReadWholeNotification(const TNotificationBlockReader &Read, int *Number, QByteArray *Data)
+{
+    switch (ReadNotificationBlocks(Read, Number, Data)) {
+    case TNotificationRead::Whole: return true;
+    case TNotificationRead::Broken:
+        throw EError(FormatArgs(GetRes("Уведомление %d прочитано с ошибкой"), {QString::number(*Number)}));
+    default: return false;
+    }
 }

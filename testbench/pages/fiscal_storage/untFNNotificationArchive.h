@@ -86,6 +86,16 @@ struct TNotificationBlock {
     QByteArray Data;
 };
 using TNotificationBlockReader = std::function<TNotificationBlock()>;
+// How a notification's reading ended.
+enum class TNotificationRead {
+    Whole,        // every byte of it
+    NoMoreData,   // result 8 before its end
+    NotFromStart, // its first block did not start at offset 0
+    Broken,       // a block that was empty or brought more than its size
+};
+// Reads one notification block by block into Number and Data (what was read so far when it
+// ends early); another result than 0 and 8 ends the action silently (the page check).
+TNotificationRead ReadNotificationBlocks(const TNotificationBlockReader &Read, int *Number, QByteArray *Data);
 // Reads one whole notification block by block. False at the end of the notifications (result
 // 8) and when the first block does not start at offset 0; another result ends the action
 // silently (the page check). A block that is empty, or that brings more than the notification's

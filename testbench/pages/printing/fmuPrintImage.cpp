@@ -71,10 +71,7 @@ TGraphBuffer BufferOf(const QComboBox *List) { return List->currentIndex() == 1 
 TfmPrintImage::TfmPrintImage(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Изображение"));
-    imgPicture = new QLabel(this);
-    imgPicture->setObjectName(QStringLiteral("imgPicture"));
-    imgPicture->setMinimumSize(200, 120);
-    imgPicture->setAlignment(Qt::AlignCenter);
+    imgPicture = PictureLabel(this, "imgPicture");
     pbProgress = new QProgressBar(this);
     pbProgress->setObjectName(QStringLiteral("pbProgress"));
     pbProgress->hide();

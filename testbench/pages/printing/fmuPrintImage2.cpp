@@ -44,10 +44,7 @@ const B kButtons[] = {
 TfmPrintImage2::TfmPrintImage2(QWidget *Parent) : TPage(Parent)
 {
     setWindowTitle(GetRes("Изображение из файла"));
-    imgPreview = new QLabel(this);
-    imgPreview->setObjectName(QStringLiteral("imgPreview"));
-    imgPreview->setMinimumSize(200, 120);
-    imgPreview->setAlignment(Qt::AlignCenter);
+    imgPreview = PictureLabel(this, "imgPreview");
     SetPageLayout(this, Row({Column({FieldGrid(this, kFields), Stretch()}), {imgPreview, 1}, ButtonColumn(this, kButtons)}));
     connect(edtFileName, &QLineEdit::textChanged, this, [this] { ShowPreview(); });
     ShowPreview();

@@ -8,6 +8,7 @@
 #include "testbench/shell/untPageLoop.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
@@ -65,4 +66,13 @@ void PrintLinesWithFont(TDriver &Driver, const QStringList &Lines, const TStopFl
         Check(Driver.PrintStringWithFont());
         Loop.ProcessEvents();
     }
+}
+
+QLabel *PictureLabel(QWidget *Page, const char *Name)
+{
+    auto *label = new QLabel(Page);
+    label->setObjectName(QLatin1String(Name));
+    label->setMinimumSize(200, 120);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class TDriver;
@@ -74,6 +75,9 @@ QStringList TextFieldLines(const QPlainTextEdit *Text);
 // for the name (and before overwriting) and writes the lines atomically. Cancel does nothing.
 void LoadTextFile(QWidget *Page, QPlainTextEdit *Text);
 void SaveTextFile(QWidget *Page, const QPlainTextEdit *Text);
+
+// The label that shows a page's picture, centred, named Name, owned by Page.
+QLabel *PictureLabel(QWidget *Page, const char *Name);
 
 // The folder of the bench's program file, where file choosers start.
 QString ProgramFolder();
