@@ -48,6 +48,8 @@ int saveParams(TZelmar &d) { return saveDriverSettings(d) ? kOk : kBadParameter;
 // built-in register's state) against every other driver object, here or in another process.
 int lockPort(TZelmar &d)
 {
+    if (usesPrintServer(d))
+        return lockRemotePort(d);
     int rc = kOk;
     const QString key = lockKeyFor(d.connectionSettings(), &rc);
     if (rc != kOk)
@@ -57,6 +59,7 @@ int lockPort(TZelmar &d)
 
 int unlockPort(TZelmar &d)
 {
+    unlockRemotePort(d);
     d.portReservation().releaseUser();
     return kOk;
 }

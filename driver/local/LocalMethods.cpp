@@ -23,6 +23,7 @@ const LocalMethodEntry &entryOf(MethodId id)
             tableFileLocalMethods(),
             fontFileLocalMethods(),
             paymentLocalMethods(),
+            printServerLocalMethods(),
         };
         for (const LocalMethodTable &t : tables)
             for (int i = 0; i < t.count; ++i)

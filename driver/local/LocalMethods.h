@@ -39,6 +39,13 @@ LocalMethodTable tagLocalMethods();
 LocalMethodTable tableFileLocalMethods();
 LocalMethodTable fontFileLocalMethods();
 LocalMethodTable paymentLocalMethods();
+LocalMethodTable printServerLocalMethods();
+
+// The port lock of an object that works with a print server: the port on the server is held
+// (lockRemotePort) and let go (unlockRemotePort).
+bool usesPrintServer(TZelmar &d);
+int lockRemotePort(TZelmar &d);
+void unlockRemotePort(TZelmar &d);
 
 // What the driver notes of a device command once the register has answered it: the composite
 // tag being built by FNBeginSTLVTag and FNAddTag, which GetTagAsTLV encodes as the register does.

@@ -32,6 +32,7 @@
 #include "testbench/pages/other/fmuTest.h"
 #include "testbench/pages/payments/fmuPayMan.h"
 #include "testbench/pages/peripherals/fmuCashControl.h"
+#include "testbench/pages/peripherals/fmuPrintServer.h"
 #include "testbench/pages/printing/fmu2DBarcode.h"
 #include "testbench/pages/printing/fmuPDF417.h"
 #include "testbench/pages/printing/fmuPrintAttribute.h"
@@ -91,6 +92,7 @@ const std::vector<TPageGroup> &PageCatalogue()
              MakePage<TfmConnectionTest>,
              MakePage<TfmLogicDevice>,
              MakePage<TfmFindDevice>,
+             MakePage<TfmPrintServer>,
              MakePage<TfmCashControl>,
              MakePage<TfmPresenter>,
              MakePage<TfmIBMPrinter>,

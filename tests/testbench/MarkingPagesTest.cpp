@@ -176,6 +176,10 @@ TEST_F(MarkingPages, FormFollowsThePlannedStatus)
     page.chkOSUSign->click();
     EXPECT_FALSE(page.chkSeparateKT->isEnabled());
     EXPECT_FALSE(page.chkSeparateKT->isChecked());
+    // Saved values set back without a click (the bench starting on this tab) follow the rule too.
+    page.chkOSUSign->setChecked(true);
+    page.chkSeparateKT->setChecked(true);
+    EXPECT_TRUE(page.chkSeparateKT->isEnabled());
 }
 
 TEST_F(MarkingPages, RecognitionSendsTheGtinOnlyWhenThereIsOne)

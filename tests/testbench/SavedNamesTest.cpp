@@ -118,6 +118,8 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDIndex = 0"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seLDNumber = 0"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmLogicDevice.seTimeout = 0"),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmPrintServer..edtComputerName = "),
+        QStringLiteral("fmTabbedPage_10.PageControl..fmPrintServer.cbComNumber = 0"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmTest.chkStopOnError = false"),
         QStringLiteral("fmTabbedPage_10.PageControl..fmTest.edtCount = 10"),
         QStringLiteral("fmTabbedPage_11.PageControl..fmPayMan.edtClientPaymentID = "),

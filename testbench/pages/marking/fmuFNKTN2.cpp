@@ -107,8 +107,9 @@ TfmFNKTN2::TfmFNKTN2(QWidget *Parent) : TPage(Parent)
                                 Row({FieldRow(this, kConfirmFields), {ButtonGrid(this, kNotificationButtons, 2), 1}}),
                                 archiveNote, {ReportArea(this, &TfmFNKTN2::memResult, {TReportLayout::FiscalStorage(), false, "memResult"}), 1}}));
     connect(cbItemStatus, &QComboBox::currentIndexChanged, this, [this] { UpdateForm(); });
-    connect(chkDivisionalQuantity, &QCheckBox::clicked, this, [this] { UpdateForm(); });
-    connect(chkOSUSign, &QCheckBox::clicked, this, [this] { UpdateForm(); });
+    // On every change, also the saved values coming back when the bench starts on this tab.
+    connect(chkDivisionalQuantity, &QCheckBox::toggled, this, [this] { UpdateForm(); });
+    connect(chkOSUSign, &QCheckBox::toggled, this, [this] { UpdateForm(); });
     UpdateForm();
 }
 
