@@ -142,7 +142,7 @@ QString registerName(RegisterKind kind, int number)
         for (const WordPair &p : kWordPairs)
             if (number == p.low || number == p.high)
                 return QStringLiteral("%1 (%2)").arg(nameFrom(kOperationRuns, p.source),
-                                                     QString::fromUtf8(number == p.low ? "младшее слово" : "старшее слово"));
+                                                     QString::fromUtf8(number == p.low ? "мл." : "ст."));
     return nameFrom(runsOf(kind), number);
 }
 
