@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz harness under libFuzzer (clang, address and undefined behaviour sanitizers).
 # Usage: scripts/fuzz.sh NAME SECONDS [libFuzzer options...]
-#   NAME: frame_driver, frame_register, hex_to_str, get_summ, strict_numbers, announcement, gs1
+#   NAME: frame_driver, frame_register, hex_to_str, get_summ, strict_numbers, announcement, gs1, tables_file
 # The seed corpus (tests/fuzz/corpus/NAME) is read, never written; what the fuzzer learns goes to
 # build-fuzz/corpus/NAME and a failing input to build-fuzz/crashes/NAME. Keep a failing input
 # beside the seeds (as corpus/NAME/crash-<what>) once it is fixed: the test run replays it.

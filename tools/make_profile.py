@@ -147,7 +147,7 @@ profile = {
         'firmwareVersion': 'C.4', 'firmwareBuild': 25812, 'firmwareDate': '2024-03-18',
         'fmVersion': 'C.4', 'fmBuild': 25812, 'fmDate': '2024-03-18',
         'protocolMajor': 1, 'protocolMinor': 13, 'typeMajor': 0, 'typeMinor': 0,
-        'codePage': 2, 'codePageText': 'Русский',
+        'codePage': 2, 'codePageText': 'Русский', 'loaderVersion': 'L.1.07 (сборка 118)',
     },
     'modelParams': [{'number': n, 'name': nm, 'value': v} for n, nm, v in params],
     'fonts': [{'number': n, 'charWidth': w, 'charHeight': h, 'printWidth': print_width} for n, w, h in fonts],

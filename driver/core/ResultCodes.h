@@ -26,6 +26,9 @@ enum DriverResult : int {
     kConnectTimeout = -17,     // the link could not be set up in time
     kFileError = -18,          // a file the driver writes could not be written
     kImageFileError = -19,     // a picture file that cannot be read
+    kTablesFileError = -30,    // a tables file that cannot be imported (the line is named)
+    kFontFileError = -31,      // a font file that is not one
+    kFileReadError = -32,      // a file the driver reads could not be read
     kNoMoreDocuments = -41,    // the walk through the receipt database has reached its end
     kDocumentNotInDatabase = -50, // the receipt database has no document of that number
     kReceiptDatabaseError = -51,  // the receipt database cannot be opened or written

@@ -12,6 +12,8 @@
 #include "driver/transports/PortLock.h"
 #include "driver/transports/Transport.h"
 
+#include <utility>
+
 using namespace zelmar;
 
 TZelmar::TZelmar() : m_portReservation(std::make_unique<PortReservation>())
@@ -83,6 +85,11 @@ void TZelmar::setValue(PropId id, const QVariant &value)
     case PropId::LineDataHex:
         m_values[static_cast<size_t>(PropId::LineData)] = HexToStr(m_values[static_cast<size_t>(id)].toString());
         break;
+    // A cell's value as a number is also its text: the register reads an integer field's value
+    // from the text, which the caller may have written instead of the number.
+    case PropId::ValueOfFieldInteger:
+        m_values[static_cast<size_t>(PropId::ValueOfFieldString)] = QString::number(m_values[static_cast<size_t>(id)].toInt());
+        break;
     case PropId::BarCode:
         m_values[static_cast<size_t>(PropId::BlockDataHex)] = QString();
         m_values[static_cast<size_t>(PropId::BarcodeHex)] = StrToHex(m_values[static_cast<size_t>(id)].toString());
@@ -137,7 +144,15 @@ int TZelmar::call(MethodId id)
     const MethodInfo &info = methodInfo(id);
     if (info.kind == MethodKind::Local) {
         LocalHandler handler = localHandler(id);
-        return handler ? setResult(handler(*this)) : setResult(kNotSupportedByDriver);
+        if (!handler)
+            return setResult(kNotSupportedByDriver);
+        m_resultDetail.clear();
+        const int rc = handler(*this);
+        const QString detail = std::exchange(m_resultDetail, QString());
+        setResult(rc);
+        if (rc != kOk && !detail.isEmpty())
+            SetResultCodeDescription(ResultCodeDescription() + QStringLiteral(": ") + detail);
+        return rc;
     }
     const int rc = callDevice(info);
     noteDeviceCall(*this, id, rc);

@@ -90,6 +90,9 @@ public:
     // --- for the driver's own local methods -------------------------------------------------
     // Sets ResultCode and ResultCodeDescription; returns the code.
     int setResult(int code);
+    // What went wrong in the local method that runs, told after the code's text
+    // ("Ошибка в файле таблиц: строка 12: ...").
+    void setResultDetail(const QString &detail) { m_resultDetail = detail; }
     // Opens the link for the current connection settings unless a link is open already.
     // Returns 0 or a negative driver code.
     int ensureConnected();
@@ -128,5 +131,6 @@ private:
     std::unique_ptr<zelmar::Transport> m_transport;
     std::unique_ptr<zelmar::ConnectionSettings> m_settingsInUse;
     QVariantMap m_localData;
+    QString m_resultDetail;
     std::unique_ptr<zelmar::FirmwareUpdate> m_firmware; // last: it ends first
 };

@@ -21,6 +21,8 @@ const LocalMethodEntry &entryOf(MethodId id)
             firmwareLocalMethods(),
             imageLocalMethods(),
             tagLocalMethods(),
+            tableFileLocalMethods(),
+            fontFileLocalMethods(),
             paymentLocalMethods(),
             receiptDatabaseLocalMethods(),
             printServerLocalMethods(),

@@ -37,6 +37,8 @@ LocalMethodTable archiveLocalMethods();
 LocalMethodTable imageLocalMethods();
 LocalMethodTable tagLocalMethods();
 LocalMethodTable firmwareLocalMethods();
+LocalMethodTable tableFileLocalMethods();
+LocalMethodTable fontFileLocalMethods();
 LocalMethodTable paymentLocalMethods();
 LocalMethodTable receiptDatabaseLocalMethods();
 LocalMethodTable printServerLocalMethods();

@@ -217,8 +217,9 @@ int TablesDialog::writeValue(int line, const QString &text)
         m_driver.SetTableNumber(m_table);
         m_driver.SetRowNumber(cell.row);
         m_driver.SetFieldNumber(cell.field);
-        m_driver.SetValueOfFieldString(text);
+        // The number first: writing it also sets the text, which the register reads.
         m_driver.SetValueOfFieldInteger(cell.isString ? 0 : int(text.trimmed().toLongLong()));
+        m_driver.SetValueOfFieldString(cell.isString ? text : text.trimmed());
         rc = m_driver.WriteTable();
         // Show what the register holds now, whether the write went through or not.
         m_driver.SetTableNumber(m_table);

@@ -1,5 +1,6 @@
 #include "emulator/engine/Fonts.h"
 
+#include "driver/protocol/FontFile.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/store/Store.h"
 
@@ -18,6 +19,8 @@ QJsonObject fontEntry(const Profile &profile, int font)
     return {};
 }
 
+const QString kUserFontKey = QStringLiteral("font.user");
+
 int overridden(Store &store, int font, const char *what, int value)
 {
     const QString key = QStringLiteral("font.%1.%2").arg(font).arg(QLatin1String(what));
@@ -27,8 +30,27 @@ int overridden(Store &store, int font, const char *what, int value)
 
 int fontCount(const Profile &profile) { return int(profile.raw.value("fonts").toArray().size()); }
 
+std::optional<QByteArray> userFontFile(Store &store)
+{
+    if (!store.has(kUserFontKey))
+        return std::nullopt;
+    return store.value(kUserFontKey).toByteArray();
+}
+
+void setUserFontFile(Store &store, const QByteArray &file) { store.setValue(kUserFontKey, file); }
+
+void resetUserFont(Store &store) { store.removeValue(kUserFontKey); }
+
 std::optional<FontMetrics> fontMetrics(Store &store, const Profile &profile, int font)
 {
+    if (font == zelmar::fonts::kUserFont) {
+        zelmar::fonts::FontFile file;
+        const std::optional<QByteArray> data = userFontFile(store);
+        if (!data || zelmar::fonts::parseFontFile(*data, &file) != zelmar::fonts::FontProblem::None)
+            return std::nullopt;
+        const std::optional<FontMetrics> receipt = fontMetrics(store, profile, 1);
+        return FontMetrics{font, file.charWidth, file.charHeight, receipt ? receipt->printWidth : 0};
+    }
     const QJsonObject o = fontEntry(profile, font);
     if (o.isEmpty())
         return std::nullopt;

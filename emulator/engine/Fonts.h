@@ -5,6 +5,7 @@
 // For tests, the state may override one font's widths under "font.<n>.charWidth" and
 // "font.<n>.printWidth" (a register with odd metrics, without a profile of its own).
 
+#include <QByteArray>
 #include <optional>
 
 namespace emu {
@@ -17,6 +18,12 @@ struct FontMetrics {
     int charHeight = 0; // dots per line
     int printWidth = 0; // printable dots per line
 };
+
+// The user font: a font file loaded into the register (font number 9), kept until reset.
+// Its metrics are the file's character cell on the printer's width.
+std::optional<QByteArray> userFontFile(Store &store);
+void setUserFontFile(Store &store, const QByteArray &file);
+void resetUserFont(Store &store);
 
 // Number of fonts the model has.
 int fontCount(const Profile &profile);

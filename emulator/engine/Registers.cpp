@@ -2,6 +2,7 @@
 
 #include "emulator/store/Store.h"
 
+#include <algorithm>
 #include <span>
 
 namespace emu {
@@ -84,6 +85,25 @@ const NameRun kOperationRuns[] = {
     {162, 94, "Резерв %1", false, 162},
 };
 
+// Extended registers that count operations rather than sum amounts, in ascending order.
+constexpr int kExtendedCounts[] = {4228, 4229, 4230, 4243, 4256, 4269, 4282, 4283, 4285,
+                                   4287, 4289, 4291, 4292, 4293, 4306, 4319, 4332, 4345,
+                                   4346, 4348, 4350, 4352, 4354, 4355, 4357, 4359, 4361};
+static_assert(std::ranges::is_sorted(kExtendedCounts));
+
+// Operation registers that carry a 32-bit count as two 16-bit words: the low word, the high
+// word, and the register whose count they carry.
+struct WordPair {
+    int low;
+    int high;
+    int source;
+};
+constexpr WordPair kWordPairs[] = {
+    {185, 186, 158}, // running document number
+    {196, 197, 159}, // shift reports
+    {198, 199, 161}, // cancelled documents
+};
+
 QString nameFrom(std::span<const NameRun> runs, int number)
 {
     for (const NameRun &r : runs)
@@ -114,7 +134,47 @@ std::span<const NameRun> runsOf(RegisterKind kind)
 
 } // namespace
 
-QString registerName(RegisterKind kind, int number) { return nameFrom(runsOf(kind), number); }
+QString registerName(RegisterKind kind, int number)
+{
+    if (kind == RegisterKind::Extended)
+        return extendedRegisterName(number);
+    if (kind == RegisterKind::Operation)
+        for (const WordPair &p : kWordPairs)
+            if (number == p.low || number == p.high)
+                return QStringLiteral("%1 (%2)").arg(nameFrom(kOperationRuns, p.source),
+                                                     QString::fromUtf8(number == p.low ? "мл." : "ст."));
+    return nameFrom(runsOf(kind), number);
+}
+
+bool isExtendedRegister(int number) { return number >= kFirstExtendedRegister && number <= kLastExtendedRegister; }
+
+bool extendedRegisterHoldsCount(int number) { return std::ranges::binary_search(kExtendedCounts, number); }
+
+QString extendedRegisterName(int number)
+{
+    if (!isExtendedRegister(number))
+        return QString();
+    const int position = number - kFirstExtendedRegister + 1;
+    return extendedRegisterHoldsCount(number) ? QStringLiteral("Счетчик операций К%1").arg(position)
+                                              : QStringLiteral("Накопление К%1").arg(position);
+}
+
+std::optional<qint64> operationRegisterWord(Store &store, int number)
+{
+    // For tests, the state may give the register fewer operation registers.
+    const qint64 count = store.intValue(QStringLiteral("registers.operationCount"), kRegisterCount);
+    if (number < 0 || number >= count || number >= kRegisterCount)
+        return std::nullopt;
+    constexpr quint32 kWordMask = 0xFFFF;
+    for (const WordPair &p : kWordPairs) {
+        const quint32 count = static_cast<quint32>(registerValue(store, RegisterKind::Operation, p.source));
+        if (number == p.low)
+            return count & kWordMask;
+        if (number == p.high)
+            return (count >> 16) & kWordMask;
+    }
+    return static_cast<quint32>(registerValue(store, RegisterKind::Operation, number)) & kWordMask;
+}
 
 bool isShiftRegister(RegisterKind kind, int number)
 {

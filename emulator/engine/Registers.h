@@ -3,13 +3,17 @@
 // their names. Registers marked as shift totals are cleared when the shift is closed.
 
 #include <QString>
+#include <optional>
 
 namespace emu {
 class Store;
 
-enum class RegisterKind { Cash = 0, Operation = 1 };
+enum class RegisterKind { Cash = 0, Operation = 1, Extended = 2 };
 
 constexpr int kRegisterCount = 256;
+// Extended cash registers: numbers 4096..4522.
+constexpr int kFirstExtendedRegister = 4096;
+constexpr int kLastExtendedRegister = 4522;
 
 // The register's name; empty for numbers outside 0..255.
 QString registerName(RegisterKind kind, int number);
@@ -24,6 +28,15 @@ void addToRegister(Store &store, RegisterKind kind, int number, qint64 delta);
 void clearShiftRegisters(Store &store);
 // Clears every register, the running totals too (the general reset).
 void clearAllRegisters(Store &store);
+
+// Extended cash registers. Most hold amounts (Currency); a few hold counts.
+bool isExtendedRegister(int number);
+bool extendedRegisterHoldsCount(int number);
+QString extendedRegisterName(int number);
+// Cash registers hold Currency; operation registers hold counts of 16 bits. Some operation
+// registers are the low and high halves of a 32-bit count of another register: their value
+// comes from that count. Number outside the range: nothing.
+std::optional<qint64> operationRegisterWord(Store &store, int number);
 
 // Tables of the registers (CREATE TABLE IF NOT EXISTS).
 void ensureRegisterTables(Store &store);

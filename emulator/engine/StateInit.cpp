@@ -11,6 +11,7 @@
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Marking.h"
 #include "emulator/engine/Tags.h"
+#include "emulator/engine/Wares.h"
 #include "emulator/store/Store.h"
 
 namespace emu {
@@ -25,6 +26,7 @@ void ensureRegisterSchema(Store &store)
     totals::ensureSchema(store);
     reports::ensureSchema(store);
     fm::ensureSchema(store);
+    wares::ensureSchema(store);
     marking::ensureSchema(store);
     (void)store;
 }

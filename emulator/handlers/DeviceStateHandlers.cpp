@@ -3,6 +3,7 @@
 #include "emulator/engine/ErrorTexts.h"
 #include "emulator/engine/FiscalStorage.h"
 #include "emulator/engine/Operators.h"
+#include "emulator/engine/ReceiptMath.h"
 #include "emulator/engine/Registers.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tables.h"
@@ -16,6 +17,9 @@ using zelmar::PropId;
 
 namespace {
 
+// A register number the register does not have: 51, as for any bad parameter.
+constexpr int kResultNoSuchRegister = kResultBadParameters;
+
 bool validRegister(int number) { return number >= 0 && number < kRegisterCount; }
 
 int getCashReg(Call &c)
@@ -28,13 +32,28 @@ int getCashReg(Call &c)
     return 0;
 }
 
+// A number past the last operation register gets "no such register", which a listing takes
+// for its end.
 int getOperationReg(Call &c)
 {
     const int number = c.inInt(PropId::RegisterNumber);
-    if (!validRegister(number))
-        return kResultBadParameters;
+    const std::optional<qint64> word = operationRegisterWord(c.store, number);
+    if (!word)
+        return kResultNoSuchRegister;
     c.out(PropId::NameOperationReg, registerName(RegisterKind::Operation, number));
-    c.out(PropId::ContentsOfOperationRegister, int(registerValue(c.store, RegisterKind::Operation, number)));
+    c.out(PropId::ContentsOfOperationRegister, int(*word));
+    return 0;
+}
+
+// Extended cash registers: amounts, or counts given as whole amounts (12 operations read 12.00).
+int getCashRegEx(Call &c)
+{
+    const int number = c.inInt(PropId::RegisterNumber);
+    if (!isExtendedRegister(number))
+        return kResultBadParameters;
+    const qint64 value = registerValue(c.store, RegisterKind::Extended, number);
+    c.out(PropId::NameCashRegEx, extendedRegisterName(number));
+    c.out(PropId::ContentsOfCashRegister, extendedRegisterHoldsCount(number) ? value * money::kRouble : value);
     return 0;
 }
 
@@ -66,6 +85,7 @@ int resetECR(Call &c)
 
 constexpr HandlerEntry kEntries[] = {
     {MethodId::GetCashReg, &getCashReg},
+    {MethodId::GetCashRegEx, &getCashRegEx},
     {MethodId::GetOperationReg, &getOperationReg},
     {MethodId::ReadErrorDescription, &readErrorDescription},
     {MethodId::ResetECR, &resetECR},

@@ -17,6 +17,7 @@ Handler handlerFor(zelmar::MethodId id)
             ofdHandlers(),
             notificationHandlers(),
             deviceStateHandlers(),
+            deviceParamHandlers(),
             textPrintHandlers(),
             paperHandlers(),
             graphicsHandlers(),

@@ -16,6 +16,7 @@ HandlerTable fiscalDocumentHandlers();
 HandlerTable ofdHandlers();
 HandlerTable notificationHandlers();
 HandlerTable deviceStateHandlers();
+HandlerTable deviceParamHandlers();
 HandlerTable textPrintHandlers();
 HandlerTable paperHandlers();
 HandlerTable graphicsHandlers();

@@ -1,8 +1,15 @@
 // Settings tables: structure, reading and writing cells.
+#include "common/StrictConvert.h"
+#include "driver/protocol/TablesFile.h"
+#include "driver/protocol/Wire.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/IdentityCells.h"
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/Tables.h"
 #include "emulator/handlers/Handlers.h"
+#include "emulator/store/Store.h"
+
+#include <limits>
 
 namespace emu {
 
@@ -54,6 +61,19 @@ void putCellValue(Call &c, const FieldDef &f, const QVariant &value)
     c.out(PropId::ValueOfFieldInteger, f.isString ? 0 : static_cast<int>(value.toLongLong()));
 }
 
+// An integer field's value from its text. A 32-bit signed field also takes the unsigned form of
+// its word (4294967295 for -1), as it is shown.
+std::optional<qint64> integerOf(const FieldDef &f, const QString &text)
+{
+    qint64 v = 0;
+    if (!TryStrToInt64Strict(text, &v))
+        return std::nullopt;
+    constexpr qint64 kWord = qint64(1) << 32;
+    if (f.size == 4 && f.min < 0 && v > std::numeric_limits<qint32>::max() && v < kWord)
+        v -= kWord;
+    return v;
+}
+
 int readTable(Call &c)
 {
     const int table = c.inInt(PropId::TableNumber), row = c.inInt(PropId::RowNumber), field = c.inInt(PropId::FieldNumber);
@@ -82,9 +102,14 @@ int writeTable(Call &c)
         return kResultNoSuchCell;
     if (!mayWrite(c, table))
         return kResultWrongPassword;
-    // A string field takes the text; an integer field the number.
-    const QVariant value = f->isString ? QVariant(c.inStr(PropId::ValueOfFieldString))
-                                       : QVariant(static_cast<qint64>(c.inInt(PropId::ValueOfFieldInteger)));
+    // A string field takes the text; an integer field the number its text gives.
+    QVariant value = c.inStr(PropId::ValueOfFieldString);
+    if (!f->isString) {
+        const std::optional<qint64> number = integerOf(*f, value.toString());
+        if (!number)
+            return kResultBadParameters;
+        value = *number;
+    }
     if (int rc = writeCell(c.store, c.profile, table, row, field, value))
         return rc;
     putFieldStruct(c, *f);
@@ -92,7 +117,42 @@ int writeTable(Call &c)
     return 0;
 }
 
+// Every table back to the model's factory values; the cells that name the register and its
+// fiscal storage keep naming them.
+int initTable(Call &c)
+{
+    c.store.clearCells();
+    writeIdentityCells(c.store, c.profile);
+    return 0;
+}
+
+// Many cells in one command: each is checked and written; the first refused one undoes the
+// command (the engine rolls the state back on a non-zero result).
+int writeTablesData(Call &c)
+{
+    if (!operatorForPassword(c.store, c.profile, c.inInt(PropId::Password)))
+        return kResultWrongPassword;
+    std::vector<zelmar::tables::Cell> cells;
+    zelmar::tables::Error error;
+    if (!zelmar::tables::decodeCells(zelmar::protocol::toCp1251(c.inStr(PropId::DataBlock)), &cells, &error))
+        return kResultBadParameters;
+    for (const zelmar::tables::Cell &cell : cells) {
+        const FieldDef *f = cellField(c.profile, cell.table, cell.row, cell.field);
+        if (!f)
+            return kResultNoSuchCell;
+        if (f->isString != cell.isString)
+            return kResultBadParameters;
+        if (int rc = writeCell(c.store, c.profile, cell.table, cell.row, cell.field,
+                               cell.isString ? QVariant(cell.text) : QVariant(cell.number)))
+            return rc;
+    }
+    writeIdentityCells(c.store, c.profile);
+    return 0;
+}
+
 constexpr HandlerEntry kEntries[] = {
+    {MethodId::InitTable, &initTable},
+    {MethodId::WriteTablesData, &writeTablesData},
     {MethodId::GetTableStruct, &getTableStruct},
     {MethodId::GetFieldStruct, &getFieldStruct},
     {MethodId::ReadTable, &readTable},

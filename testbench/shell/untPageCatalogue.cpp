@@ -3,6 +3,13 @@
 #include "common/LangUtils.h"
 #include "testbench/pages/database/fmuDB.h"
 #include "testbench/pages/database/fmuDBSession.h"
+#include "testbench/pages/device_params/fmuCashTotalizer.h"
+#include "testbench/pages/device_params/fmuFont.h"
+#include "testbench/pages/device_params/fmuLoader.h"
+#include "testbench/pages/device_params/fmuTable.h"
+#include "testbench/pages/device_params/fmuTotalizers.h"
+#include "testbench/pages/device_params/fmuWares.h"
+#include "testbench/pages/device_params/fmuWorkTotalizer.h"
 #include "testbench/pages/fiscal_storage/fmuFN.h"
 #include "testbench/pages/fiscal_storage/fmuFNAgent.h"
 #include "testbench/pages/fiscal_storage/fmuFNArchive.h"
@@ -85,7 +92,10 @@ const std::vector<TPageGroup> &PageCatalogue()
         {N_("Печать графики"), true,
          {MakePage<TfmPrintImage>, MakePage<TfmPrintImage2>, MakePage<TfmPrintBarcode>, MakePage<TfmPrintBarcodePrinter>,
           MakePage<TfmPrintLine>, MakePage<Tfm2DBarcode>, MakePage<TfmPDF417>}},
-        {N_("Параметры устройства"), true, {MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>, MakePage<TfmPrintCheckAttributeParams>}},
+        {N_("Параметры устройства"), true,
+         {MakePage<TfmTable>, MakePage<TfmTotalizers>, MakePage<TfmCashTotalizer>, MakePage<TfmWorkTotalizer>, MakePage<TfmFont>,
+          MakePage<TfmWares>, MakePage<TfmLoader>, MakePage<TfmNonClearableSumm>, MakePage<TfmMinimizeEF>,
+          MakePage<TfmPrintCheckAttributeParams>}},
         {N_("Сервис"), true,
          {MakePage<TfmFirmwareUpdate>, MakePage<TfmDateTime>, MakePage<TfmResetSettings>, MakePage<TfmReadDump>,
           MakePage<TfmCashDrawer>, MakePage<TfmSDCard>, MakePage<TfmTaxOfficer>, MakePage<TfmTaxOfficer2>,

@@ -441,6 +441,7 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
         QStringLiteral("fmTabbedPage_6.PageControl..fmPrintLine.gbLine.chkUseSlipDocument = true"),
         QStringLiteral("fmTabbedPage_6.PageControl..fmPrintLine.gbLine.edtLineDataHex = FF FF FF FF FF FF FF FF FF FF FF FF "),
         QStringLiteral("fmTabbedPage_6.PageControl..fmPrintLine.gbLine.edtLineNumber = 10"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmFont.edtFontType = 1"),
         QStringLiteral("fmTabbedPage_7.PageControl..fmMinimizeEF.chbBit0 = false"),
         QStringLiteral("fmTabbedPage_7.PageControl..fmMinimizeEF.chbBit1 = false"),
         QStringLiteral("fmTabbedPage_7.PageControl..fmMinimizeEF.chbBit10 = false"),
@@ -497,6 +498,20 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
         QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtDBFilePath = "),
         QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtSerialNumber = "),
         QStringLiteral("fmTabbedPage_9.PageControl..fmDBSession.edtSessionNumber = 1"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTable..edtFileName = "),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTable.edtFieldNumber = 1"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTable.edtRowNumber = 1"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTable.edtTableNumber = 1"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTable.edtValue = 0123456789012345678901234567890123456789"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmTotalizers.edtRegisterNumber = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.cbTax1 = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.cbTax2 = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.cbTax3 = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.cbTax4 = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.edtDepartment = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.edtPrice = 0"),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.edtText = "),
+        QStringLiteral("fmTabbedPage_7.PageControl..fmWares.edtWareCode = 0"),
     };
     EXPECT_EQ(pages.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
