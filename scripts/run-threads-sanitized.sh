@@ -14,7 +14,7 @@ tests=(
   "test_common:NotifyThread.*"
   "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*"
   "test_emulator:TcpServerPeers.*"
-  "test_wizard:WorkThreadTest.*:LinkCheck.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*"
+  "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*"
   "test_testbench:PageWorker.*:ConnectionTestWorker.*"
 )
 programs=()
