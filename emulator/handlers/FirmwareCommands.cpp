@@ -27,7 +27,7 @@ VendorAnswer done(int result) { return {result, result == 0 ? QByteArray(1, '\0'
 
 } // namespace
 
-int restartTimeMs(const Profile &profile)
+int silentRestartTimeMs(const Profile &profile)
 {
     return profile.raw.value(QStringLiteral("service")).toObject().value(QStringLiteral("restartMs")).toInt(kDefaultRestartMs);
 }
@@ -56,7 +56,7 @@ std::optional<VendorAnswer> firmwareCommand(Call &c, const QByteArray &request)
     case Finish: {
         const int rc = firmware::finish(c.store);
         if (rc == 0)
-            c.engine.restart(restartTimeMs(c.profile));
+            c.engine.restart(silentRestartTimeMs(c.profile));
         else
             c.keepOnFailure(); // the refused image is forgotten all the same
         return done(rc);

@@ -40,6 +40,6 @@ int serialLineRate(Store &store);
 // Firmware reception in raw frames (vendor sub-command EDh), or none for another frame.
 std::optional<VendorAnswer> firmwareCommand(Call &c, const QByteArray &request);
 // How long a restart keeps the register silent (the model's "service" "restartMs").
-int restartTimeMs(const Profile &profile);
+int silentRestartTimeMs(const Profile &profile);
 void setSerialLineRate(Store &store, int rateIndex);
 } // namespace emu

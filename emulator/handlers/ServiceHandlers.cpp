@@ -82,7 +82,7 @@ int reset(Call &c)
 // The register answers, then restarts: it is silent for the model's restart time.
 int rebootKKT(Call &c)
 {
-    c.engine.restart(restartTimeMs(c.profile));
+    c.engine.restart(silentRestartTimeMs(c.profile));
     return 0;
 }
 
