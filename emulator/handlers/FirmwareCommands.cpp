@@ -37,6 +37,8 @@ std::optional<VendorAnswer> firmwareCommand(Call &c, const QByteArray &request)
     if (request.size() < 3 || request[0] != kVendorPrefix || request[1] != kVendorFirmware)
         return std::nullopt;
     const char step = request[2];
+    if (step == 0)
+        return std::nullopt; // EDh without a step is the board's restart into its loader
     if (step == Block) {
         if (request.size() < 6 || request.size() > 5 + kMaxBlock)
             return done(kResultBadParameter);

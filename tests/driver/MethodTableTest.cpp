@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <iterator>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -104,6 +105,9 @@ struct Difference {
 };
 constexpr Difference kDifferences[] = {
     {"*", "inputs", "Password", "", "the operator password goes with nearly every command"},
+    {"*", "outputs", "EnteredTaxPassword", "", "the tax inspector's commands say whether his password was taken"},
+    {"CancelFirmwareUpdate", "outputs", "UpdateFirmwareStatus UpdateFirmwareStatusMessage", "",
+     "cancelling reports where the transfer stopped"},
     {"Connect", "inputs", "ConnectionType ComputerName IPAddress UseIPAddress TCPConnectionTimeout", "",
      "the catalogue names these settings in a remark"},
     {"GetECRStatus", "inputs", "",
@@ -163,7 +167,14 @@ TEST(MethodTable, TakesAndGivesWhatTheCatalogueListsForEveryMethod)
             EXPECT_EQ(distinct.removeDuplicates(), 0) << side.side << " name a property twice";
         }
     }
-    EXPECT_EQ(static_cast<int>(catalogued.size()), kMethodCount) << "every method of the table is in the catalogue";
+    // The driver's own carriers of checked file contents to the register: no caller names them.
+    const char *const internal[] = {"WriteTablesData", "LoadFontData"};
+    for (const char *name : internal) {
+        MethodId id;
+        EXPECT_TRUE(methodByName(QString::fromLatin1(name), &id)) << name;
+    }
+    EXPECT_EQ(static_cast<int>(catalogued.size() + std::size(internal)), kMethodCount)
+        << "every method of the table but the driver's internal ones is in the catalogue";
 }
 
 TEST(MethodTable, CatalogueListsAreReadAsTheyAreMeant)
