@@ -31,7 +31,7 @@ Handler handlerFor(zelmar::MethodId id)
             // After the fiscal storage's table: the Z report prints the shift's totals first.
             reportHandlers(),
             serviceHandlers(),
-            taxInspectorHandlers(),
+            taxOfficerHandlers(),
             dumpAndCardHandlers(),
             peripheralHandlers(),
             markingHandlers(),

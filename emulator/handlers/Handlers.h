@@ -28,7 +28,7 @@ HandlerTable wizardRegistrationHandlers();
 HandlerTable receiptHandlers();
 HandlerTable reportHandlers();
 HandlerTable serviceHandlers();
-HandlerTable taxInspectorHandlers();
+HandlerTable taxOfficerHandlers();
 HandlerTable dumpAndCardHandlers();
 HandlerTable peripheralHandlers();
 HandlerTable markingHandlers();

@@ -1,9 +1,9 @@
-// The tax inspector's commands: fiscalisation, its parameters, the range of shifts and dates in
-// the fiscal memory, the fiscal reports over a range (short or long), the inspector's
+// the tax officer's commands: fiscalisation, its parameters, the range of shifts and dates in
+// the fiscal memory, the fiscal reports over a range (short or long), the tax officer's
 // operational report, the short reports' totals and the journal's activation.
 //
-// Every one takes the inspector's password (Password). A wrong one is refused; on a register
-// with the inspector's lock it also locks the register until the right one comes, and the lock
+// Every one takes the tax officer's password (Password). A wrong one is refused; on a register
+// with the tax officer's lock it also locks the register until the right one comes, and the lock
 // outlives the refusal.
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalMemory.h"
@@ -34,7 +34,7 @@ constexpr int kResultWrongMode = 0x73;
 constexpr int kCapTaxPasswordLock = 40;
 const QString kFullReportUntil = QStringLiteral("fm.fullReportUntil");
 
-int checkInspector(Call &c)
+int checkTaxOfficer(Call &c)
 {
     const int password = c.inInt(PropId::Password);
     if (password != fm::taxPassword(c.store, c.profile)) {
@@ -71,7 +71,7 @@ bool digitsOnly(const QString &text, int maxLength)
 
 int fiscalization(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     fn::refreshShiftMode(c.store);
     if (c.store.intValue(key::ecrMode, kModeShiftClosed) != kModeShiftClosed)
@@ -100,7 +100,7 @@ int fiscalization(Call &c)
                                   {form::spread(QStringLiteral("РНМ"), rnm, width), form::spread(QStringLiteral("ИНН"), inn, width),
                                    form::spread(QStringLiteral("ФИСКАЛИЗАЦИЯ №"), QString::number(number), width),
                                    form::spread(QStringLiteral("ОСТАЛОСЬ"), QString::number(fm::kFiscalizationsAllowed - number), width)});
-    // The new password is the inspector's from now on.
+    // The new password is the tax officer's from now on.
     c.out(PropId::EnteredTaxPassword, newPassword);
     c.out(PropId::RegistrationNumber, number);
     c.out(PropId::FreeRegistration, fm::kFiscalizationsAllowed - number);
@@ -111,7 +111,7 @@ int fiscalization(Call &c)
 
 int getFiscalizationParameters(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const std::optional<fm::Fiscalization> f = fm::fiscalization(c.store, c.inInt(PropId::RegistrationNumber));
     if (!f)
@@ -126,7 +126,7 @@ int getFiscalizationParameters(Call &c)
 
 int getRangeDatesAndSessions(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const auto range = fm::shiftRange(c.store);
     if (!range)
@@ -164,7 +164,7 @@ fm::ShiftRecord sumOf(const QList<fm::ShiftRecord> &shifts)
 
 int fiscalReport(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const bool byDate = c.method() == MethodId::FiscalReportForDatesRange;
     const QList<fm::ShiftRecord> shifts = shiftsOfRange(c, byDate);
@@ -199,7 +199,7 @@ int fiscalReport(Call &c)
 
 int interruptFullReport(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     if (c.store.intValue(kFullReportUntil) > QDateTime::currentMSecsSinceEpoch()) {
         printLine(c.store, QStringLiteral("ОТЧЕТ ПРЕРВАН"));
@@ -211,7 +211,7 @@ int interruptFullReport(Call &c)
 
 int printOperationalTaxReport(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const int width = form::width(c.store, c.profile);
     QStringList lines;
@@ -227,7 +227,7 @@ int printOperationalTaxReport(Call &c)
 
 int shortReport(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const QList<fm::ShiftRecord> shifts = shiftsOfRange(c, c.method() == MethodId::GetShortReportInDatesRange);
     if (shifts.isEmpty())
@@ -243,7 +243,7 @@ int shortReport(Call &c)
 
 int readJournalActivation(Call &c)
 {
-    if (int rc = checkInspector(c))
+    if (int rc = checkTaxOfficer(c))
         return rc;
     const std::optional<fm::Fiscalization> f = fm::fiscalization(c.store, c.inInt(PropId::RegistrationNumber));
     if (!f)
@@ -269,6 +269,6 @@ constexpr HandlerEntry kEntries[] = {
 
 } // namespace
 
-HandlerTable taxInspectorHandlers() { return makeHandlerTable(kEntries); }
+HandlerTable taxOfficerHandlers() { return makeHandlerTable(kEntries); }
 
 } // namespace emu

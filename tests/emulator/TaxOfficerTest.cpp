@@ -1,5 +1,5 @@
-// The tax inspector's commands on the register: closed shifts in the fiscal memory and the
-// reports over their range, fiscalisation and its parameters, and the lock a wrong inspector's
+// The tax officer's commands on the register: closed shifts in the fiscal memory and the
+// reports over their range, fiscalisation and its parameters, and the lock a wrong tax officer's
 // password sets until the right one comes.
 #include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/ModelParams.h"
@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int kInspector = 0; // the model's default inspector password
+constexpr int kTaxOfficer = 0; // the model's default tax officer's password
 constexpr int kNoData = 0x34;
 
-class TaxInspector : public ReceiptOnRegister {
+class TaxOfficerCommands : public ReceiptOnRegister {
 protected:
     // Closes a shift on the given day with one sale and one return of a sale.
     void CloseShiftWith(const QDate &day, double sale, double saleReturn)
@@ -26,7 +26,7 @@ protected:
         driver->SetPassword(kSysAdminPassword);
         ASSERT_EQ(driver->PrintReportWithCleaning(), 0);
     }
-    void WithInspectorLock()
+    void WithTaxOfficerLock()
     {
         ASSERT_TRUE(engine->transact([](emu::Store &s) { s.setValue(QStringLiteral("param.40"), true); }));
     }
@@ -40,12 +40,12 @@ protected:
     }
 };
 
-TEST_F(TaxInspector, ClosedShiftsAreReportedByNumberAndByDate)
+TEST_F(TaxOfficerCommands, ClosedShiftsAreReportedByNumberAndByDate)
 {
     CloseShiftWith(QDate(2024, 5, 14), 100, 10);
     CloseShiftWith(QDate(2024, 5, 15), 200, 0.5);
     CloseShiftWith(QDate(2024, 5, 17), 50, 5);
-    driver->SetPassword(kInspector);
+    driver->SetPassword(kTaxOfficer);
 
     ASSERT_EQ(driver->GetRangeDatesAndSessions(), 0);
     EXPECT_EQ(driver->FirstSessionNumber(), 1);
@@ -87,10 +87,10 @@ TEST_F(TaxInspector, ClosedShiftsAreReportedByNumberAndByDate)
     EXPECT_EQ(driver->GetShortReportInSessionRange(), kNoData);
 }
 
-TEST_F(TaxInspector, FiscalisationRecordsItsParametersAndTheNewPassword)
+TEST_F(TaxOfficerCommands, FiscalisationRecordsItsParametersAndTheNewPassword)
 {
     CloseShiftWith(QDate(2024, 5, 14), 10, 1);
-    driver->SetPassword(kInspector);
+    driver->SetPassword(kTaxOfficer);
     driver->SetNewPasswordTI(4321);
     driver->SetRNM(QStringLiteral("0000000001012345"));
     driver->SetINN(QStringLiteral("7701234567"));
@@ -106,8 +106,8 @@ TEST_F(TaxInspector, FiscalisationRecordsItsParametersAndTheNewPassword)
     EXPECT_EQ(driver->RegistrationNumber(), 1);
     EXPECT_EQ(driver->INN(), QStringLiteral("7701234567"));
 
-    // The old password is no longer the inspector's.
-    driver->SetPassword(kInspector);
+    // The old password is no longer the tax officer's.
+    driver->SetPassword(kTaxOfficer);
     driver->SetRegistrationNumber(1);
     EXPECT_EQ(driver->GetFiscalizationParameters(), emu::fm::kResultWrongPassword);
     driver->SetPassword(4321);
@@ -130,9 +130,9 @@ TEST_F(TaxInspector, FiscalisationRecordsItsParametersAndTheNewPassword)
     EXPECT_EQ(driver->RegistrationNumber(), 1);
 }
 
-TEST_F(TaxInspector, AWrongPasswordLocksTheRegisterUntilTheRightOne)
+TEST_F(TaxOfficerCommands, AWrongPasswordLocksTheRegisterUntilTheRightOne)
 {
-    WithInspectorLock();
+    WithTaxOfficerLock();
     driver->SetPassword(kCashier);
     ASSERT_EQ(Item(&TZelmar::Sale, 1, 1), 0);
     Pay({1});
@@ -147,14 +147,14 @@ TEST_F(TaxInspector, AWrongPasswordLocksTheRegisterUntilTheRightOne)
     EXPECT_EQ(driver->PrintString(), emu::fm::kResultLocked);
 
     // The right password lifts the lock even when its command has nothing to answer.
-    driver->SetPassword(kInspector);
+    driver->SetPassword(kTaxOfficer);
     EXPECT_EQ(driver->GetRangeDatesAndSessions(), kNoData);
     EXPECT_FALSE(Locked());
     driver->SetPassword(kCashier);
     EXPECT_EQ(driver->PrintString(), 0);
 }
 
-TEST_F(TaxInspector, WithoutTheLockAWrongPasswordIsOnlyRefused)
+TEST_F(TaxOfficerCommands, WithoutTheLockAWrongPasswordIsOnlyRefused)
 {
     driver->SetPassword(1234);
     EXPECT_EQ(driver->PrintOperationalTaxReport(), emu::fm::kResultWrongPassword);
