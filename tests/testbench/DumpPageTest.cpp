@@ -25,14 +25,6 @@ namespace {
 constexpr int kWatchdogMs = 60000;
 constexpr int kProgramMemory = 6;
 
-QPushButton *ButtonOf(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-    if (!b)
-        throw std::runtime_error(std::string("no button ") + name);
-    return b;
-}
-
 class DumpPage : public PageOnRegister {
 protected:
     void SetUp() override

@@ -14,7 +14,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <stdexcept>
+#include <string>
 
 class PageOnRegister : public VirtualRegisterTest {
 protected:
@@ -106,6 +109,15 @@ private:
 };
 
 // Report lines as the pages write them, for building expected reports.
+// The page's button of that object name; a page without it ends the test.
+inline QPushButton *ButtonOf(QWidget *page, const char *name)
+{
+    auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!b)
+        throw std::runtime_error(std::string("no button ") + name);
+    return b;
+}
+
 inline QString Field(const QString &label, const QString &value, int width)
 {
     return QLatin1Char(' ') + label.leftJustified(width, QLatin1Char(' ')) + QStringLiteral(": ") + value;

@@ -24,14 +24,6 @@ namespace {
 
 constexpr int kWatchdogMs = 60000;
 
-QPushButton *ButtonOf(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-    if (!b)
-        throw std::runtime_error(std::string("no button ") + name);
-    return b;
-}
-
 class CardAndFirmwarePages : public PageOnRegister {
 protected:
     void SetUp() override

@@ -23,14 +23,6 @@
 
 namespace {
 
-QPushButton *ButtonOf(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-    if (!b)
-        throw std::runtime_error(std::string("no button ") + name);
-    return b;
-}
-
 class ServicePages : public PageOnRegister {
 protected:
     QStringList Methods()

@@ -17,14 +17,6 @@ namespace {
 constexpr int kInspector = 0; // the model's default inspector password
 constexpr int kAdministrator = 30;
 
-QPushButton *ButtonOf(QWidget *page, const char *name)
-{
-    auto *b = page->findChild<QPushButton *>(QString::fromLatin1(name));
-    if (!b)
-        throw std::runtime_error(std::string("no button ") + name);
-    return b;
-}
-
 class TaxOfficerPages : public PageOnRegister {
 protected:
     void SetUp() override
