@@ -7,6 +7,7 @@
 #include "emulator/engine/Registers.h"
 #include "emulator/store/Store.h"
 #include "testbench/pages/receipts/untTestReceipts.h"
+#include "tests/common/Watchdog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -202,6 +203,9 @@ TEST_F(TestReceiptsRun, BusyAnswersAreAskedAgainWithAPauseAndABound)
     waits = 0;
     waitedMs.clear();
     try {
+        // The bound is counted on the test's clock: a run that waits on another clock, or not
+        // at all, would go on for a real minute or for ever.
+        Watchdog guard("a run against a register busy for ever", std::chrono::seconds(30));
         stuck.PrintTestReceipt(1, 0);
         FAIL() << "a register busy for ever must end the run";
     } catch (const EDriverCheck &e) {
