@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -31,6 +32,16 @@ public:
         setObjectName(QStringLiteral("fmTall%1").arg(Height));
         setWindowTitle(QStringLiteral("Высота %1").arg(Height));
         setMinimumHeight(Height);
+    }
+
+protected:
+    // Like a page that talks to the register when it is shown: events are handled (and the
+    // window laid out) before the call that showed it returns.
+    void showEvent(QShowEvent *Event) override
+    {
+        TPage::showEvent(Event);
+        if (QLayout *top = window()->layout())
+            top->activate();
     }
 };
 
@@ -112,6 +123,10 @@ TEST_F(MainWindowFaults, TwoClicksPostedToOneButtonRunOneOperation)
 TEST_F(MainWindowFaults, SwitchingGroupsNeverGrowsTheWindow)
 {
     TfmMain &w = Open(TallCatalogue());
+    // Group pages that each need most of the window's height: two of them shown at once, for
+    // as long as one layout pass, would not fit.
+    for (int row : {0, 1})
+        w.GroupPage(row)->setMinimumHeight(w.height() * 2 / 3);
     w.show();
     QApplication::processEvents();
     const int height = w.height();
