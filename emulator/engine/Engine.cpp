@@ -238,8 +238,10 @@ bool Engine::replaceFiscalStorage(QString *archiveFile, QString *newSerial, QStr
 
 QList<CallRecord> Engine::callLog() const
 {
+    // A list of its own, copied under the lock: a copy sharing the log's storage would be
+    // copied on first use outside the lock while a call appends to the log.
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_log;
+    return QList<CallRecord>(m_log.cbegin(), m_log.cend());
 }
 
 void Engine::clearCallLog()
