@@ -2,6 +2,7 @@
 // built-in virtual register in this process, once to register-emulator over loopback TCP (the
 // emulator is started here: TARVEL_REGISTER_EMULATOR or next to this program). Both registers
 // are registered first; their shifts open with the first receipt.
+#include "GoalReporter.h"
 #include "driver/core/TZelmar.h"
 #include "emulator/engine/Engine.h"
 #include "driver/transports/Transport.h"
@@ -121,7 +122,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter({{"ReceiptsInProcess", 200e-6, "5 000 receipts/s"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }
