@@ -1,6 +1,6 @@
 // Round trips to the built-in virtual register, in this process, against their goals of
 // 100 000 calls a second each.
-#include "GoalReporter.h"
+#include "bench/GoalReporter.h"
 #include "driver/core/TZelmar.h"
 
 #include <QCoreApplication>
