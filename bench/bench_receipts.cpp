@@ -3,7 +3,7 @@
 // emulator is started here: TARVEL_REGISTER_EMULATOR or next to this program). Both registers
 // are registered first; their shifts open with the first receipt. The TCP figure's baseline is
 // the same frames replayed on a raw loopback socket in this process.
-#include "bench/RatioReporter.h"
+#include "bench/GoalReporter.h"
 #include "bench/RawExchanges.h"
 #include "driver/core/TZelmar.h"
 #include "emulator/engine/Engine.h"
@@ -204,7 +204,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::vector<RatioReporter::Ratio>{{"ReceiptsOverTcp", "RawTcpReceiptReplay", 1.3}});
+    GoalReporter reporter({{"ReceiptsInProcess", 200e-6, "5 000 receipts/s"}},
+                          {{"ReceiptsOverTcp", "RawTcpReceiptReplay", 1.3}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
