@@ -8,18 +8,6 @@ namespace {
 
 const char kHexDigits[] = "0123456789ABCDEF";
 
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Delphi's Trim: drops leading and trailing characters with codes of 32 and below.
 QString delphiTrim(const QString &s)
 {
@@ -36,7 +24,7 @@ bool tokenToByte(const QString &token, quint8 *byte)
 {
     int v = 0;
     for (QChar c : token) {
-        const int d = hexValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         v = v * 16 + d;
@@ -46,6 +34,18 @@ bool tokenToByte(const QString &token, quint8 *byte)
 }
 
 } // namespace
+
+int HexDigitValue(QChar Ch)
+{
+    const char16_t u = Ch.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
 
 QString BytesToHex(const QByteArray &Bytes)
 {

@@ -22,6 +22,8 @@ QString HexToStr(const QString &Text);
 // The same two on byte arrays.
 QString BytesToHex(const QByteArray &Bytes);
 QByteArray HexToBytes(const QString &Text);
+// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(QChar Ch);
 // 1:1 copy between a byte array and 8-bit text.
 QString BytesToString(const QByteArray &Bytes);
 QByteArray StringToBytes(const QString &Text);

@@ -7,6 +7,7 @@
 // A frame of one byte is the short form of a command of the register's own page (01xxh): the
 // byte is the command's low byte and the command takes no parameters. A command the register
 // does not have answers 55 (unsupported), whatever parameters it would need.
+#include "common/BinUtils.h"
 #include "driver/protocol/Message.h"
 #include "driver/protocol/Wire.h"
 #include "emulator/engine/Engine.h"
@@ -26,18 +27,6 @@ constexpr int kResultBadParameter = 0x33;
 constexpr int kHexConversion = 1;
 constexpr uint8_t kShortFormPage = 0x01;
 
-int hexDigit(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 // Pairs of hexadecimal digits with optional blanks between pairs; nothing else.
 std::optional<QByteArray> fromHexText(const QString &text)
 {
@@ -50,8 +39,8 @@ std::optional<QByteArray> fromHexText(const QString &text)
         }
         if (i + 1 >= text.size())
             return std::nullopt;
-        const int hi = hexDigit(text[i]);
-        const int lo = hexDigit(text[i + 1]);
+        const int hi = HexDigitValue(text[i]);
+        const int lo = HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0)
             return std::nullopt;
         bytes.append(static_cast<char>((hi << 4) | lo));

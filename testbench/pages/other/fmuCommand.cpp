@@ -45,18 +45,6 @@ const B kPingButtons[] = {
 
 QString ByteText(int Value) { return QStringLiteral("%1").arg(uint(Value) & 0xFFFFFFFFu, 2, 16, QLatin1Char('0')).toUpper(); }
 
-int HexDigit(QChar Ch)
-{
-    const char16_t u = Ch.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 std::optional<QByteArray> ParseHexFrame(const QString &Text)
@@ -66,8 +54,8 @@ std::optional<QByteArray> ParseHexFrame(const QString &Text)
         if (token.size() % 2 != 0)
             return std::nullopt;
         for (qsizetype i = 0; i < token.size(); i += 2) {
-            const int hi = HexDigit(token[i]);
-            const int lo = HexDigit(token[i + 1]);
+            const int hi = HexDigitValue(token[i]);
+            const int lo = HexDigitValue(token[i + 1]);
             if (hi < 0 || lo < 0)
                 return std::nullopt;
             bytes.append(char((hi << 4) | lo));
