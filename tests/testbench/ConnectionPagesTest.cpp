@@ -17,6 +17,7 @@
 #include "testbench/shell/untPageCatalogue.h"
 #include "tests/support/EmulatorProcess.h"
 #include "tests/support/VirtualRegister.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/testbench/ShellTestSupport.h"
 
 #include <QApplication>
@@ -39,20 +40,6 @@
 using namespace zelmar;
 
 namespace {
-
-// Lets the event loop run until Done holds; false when the generous watchdog ran out first.
-bool WaitUntil(const std::function<bool()> &Done, int LimitMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.elapsed() > LimitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The bench's driver object on a fresh built-in register of the test's own.
 class ConnectionPages : public VirtualRegisterTest {

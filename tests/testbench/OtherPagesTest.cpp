@@ -10,6 +10,7 @@
 #include "testbench/pages/other/fmuIBMPrinter.h"
 #include "testbench/pages/other/fmuPresenter.h"
 #include "testbench/pages/other/fmuTest.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/testbench/PageOnRegister.h"
 
 #include <QCheckBox>
@@ -25,20 +26,6 @@
 #include <optional>
 
 namespace {
-
-// Lets the event loop run until Done holds; false when the generous watchdog ran out first.
-bool WaitUntil(const std::function<bool()> &Done, int LimitMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.elapsed() > LimitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 QPushButton *ButtonNamed(QWidget *page, const char *name)
 {

@@ -5,6 +5,7 @@
 #include "testbench/pages/status/fmuConnectionTest.h"
 #include "testbench/shell/untPageWorker.h"
 #include "tests/support/VirtualRegister.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/testbench/ShellTestSupport.h"
 
 #include <QApplication>
@@ -24,20 +25,6 @@
 #include <thread>
 
 namespace {
-
-// Lets the event loop run until Done holds; false when the watchdog ran out first.
-bool WaitUntil(const std::function<bool()> &Done, int LimitMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.elapsed() > LimitMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // How a run of the probe's work ended.
 enum class TEnd { Running, ByStopFlag, ByWatchdog };

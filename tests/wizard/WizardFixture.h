@@ -7,6 +7,7 @@
 #include "driver/core/TZelmar.h"
 #include "emulator/engine/Engine.h"
 #include "emulator/store/Store.h"
+#include "tests/support/WaitUntil.h"
 #include "wizard/frame/untController.h"
 
 #include <QCoreApplication>
@@ -48,20 +49,6 @@ private:
     std::promise<void> FDone;
     std::future<void> FGuard;
 };
-
-// Runs the event loop until Condition holds or the limit passes; returns Condition().
-inline bool WaitUntil(const std::function<bool()> &Condition, int LimitMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Condition()) {
-        if (timer.elapsed() > LimitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 struct TShownMessage {
     TMessageKind Kind;
