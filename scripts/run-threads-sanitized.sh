@@ -11,11 +11,16 @@ sanitizers=("$@")
 
 # program:gtest filter
 tests=(
-  "test_common:NotifyThread.*:ServiceManagerBus.*"
+  "test_common:NotifyThread.*"
   "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*:PaymentMethods.*:*FirmwareUpdate*:PrintServer.*"
   "test_emulator:TcpServerPeers.*:XmodemReceiver.*:FirmwareInFrames.*:RestartingEmulator.*:MarkingServer.*"
   "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*:LinkCheck.*:NetworkPass.*"
   "test_testbench:PageWorker.*:ConnectionTestWorker.*:CashControl*:PayManPage.*:OtherPages.*Test*:DumpPage.*:SlowDumpPage.*:PrintServerPage.*:CardAndFirmwarePages.*"
+)
+# Under the thread sanitizer only: the message bus library keeps the entries of objects that a
+# test registers for the life of the process, which the leak checker would report as ours.
+thread_only_tests=(
+  "test_common:ServiceManagerBus.*"
 )
 programs=()
 for t in "${tests[@]}"; do programs+=("${t%%:*}"); done
@@ -31,7 +36,9 @@ for sanitizer in "${sanitizers[@]}"; do
   SETUP_CONFIGURE_ONLY=1 CMAKE_ARGS="${CMAKE_ARGS:-} -DSANITIZE=$sanitizer" BUILD_TYPE=Debug \
     "$here/scripts/setup.sh" "$build"
   cmake --build "$build" -j"$(nproc)" --target "${programs[@]}" register-emulator catalogues
-  for t in "${tests[@]}"; do
+  run=("${tests[@]}")
+  [[ $sanitizer == thread ]] && run+=("${thread_only_tests[@]}")
+  for t in "${run[@]}"; do
     program="${t%%:*}"
     filter="${t#*:}"
     echo "== $sanitizer: $program --gtest_filter=$filter"
