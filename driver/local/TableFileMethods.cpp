@@ -69,6 +69,24 @@ int refuse(TZelmar &d, const tables::Error &e)
     return kTablesFileError;
 }
 
+// The caller's table, row and field are theirs: the walk over every cell puts them back.
+class KeepsCellAddress {
+public:
+    explicit KeepsCellAddress(TZelmar &d) : m_driver(d), m_table(d.TableNumber()), m_row(d.RowNumber()), m_field(d.FieldNumber()) {}
+    ~KeepsCellAddress()
+    {
+        m_driver.SetTableNumber(m_table);
+        m_driver.SetRowNumber(m_row);
+        m_driver.SetFieldNumber(m_field);
+    }
+    KeepsCellAddress(const KeepsCellAddress &) = delete;
+    KeepsCellAddress &operator=(const KeepsCellAddress &) = delete;
+
+private:
+    TZelmar &m_driver;
+    const int m_table, m_row, m_field;
+};
+
 int readHeader(TZelmar &d, tables::Header *header)
 {
     if (const int rc = d.GetDeviceMetrics())
@@ -131,6 +149,7 @@ int exportTables(TZelmar &d)
         d.setResultDetail(DriverRes(N_("не указано имя файла")));
         return kFileError;
     }
+    const KeepsCellAddress keep(d);
     tables::Header header;
     if (const int rc = readHeader(d, &header))
         return rc;
@@ -221,6 +240,7 @@ int importTables(TZelmar &d)
     tables::Error error;
     if (!tables::parseFile(data, &header, &cells, &error))
         return refuse(d, error);
+    const KeepsCellAddress keep(d);
     tables::Header present;
     if (const int rc = readHeader(d, &present))
         return rc;

@@ -39,11 +39,31 @@ TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook)
     return Hook;
 }
 
+namespace {
+
+// The box with two buttons, the second one the default (the safe answer); true for the first.
+bool AskTwoWays(QWidget *Parent, QMessageBox::Icon Icon, const QString &Title, const QString &Text,
+                QMessageBox::StandardButton Go, QMessageBox::StandardButton Stop)
+{
+    QMessageBox box(Icon, Title, Text, Go | Stop, Parent);
+    box.setDefaultButton(Stop);
+    return box.exec() == Go;
+}
+
+} // namespace
+
 bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text)
 {
     if (g_yesNoQuestion)
         return g_yesNoQuestion(Parent, Title, Text);
-    return QMessageBox::question(Parent, Title, Text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return AskTwoWays(Parent, QMessageBox::Question, Title, Text, QMessageBox::Yes, QMessageBox::No);
+}
+
+bool WarnYesNo(QWidget *Parent, const QString &Title, const QString &Text)
+{
+    if (g_yesNoQuestion)
+        return g_yesNoQuestion(Parent, Title, Text);
+    return AskTwoWays(Parent, QMessageBox::Warning, Title, Text, QMessageBox::Yes, QMessageBox::No);
 }
 
 QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath)
@@ -71,8 +91,14 @@ bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text)
 {
     if (g_okCancelQuestion)
         return g_okCancelQuestion(Parent, Title, Text);
-    return QMessageBox::question(Parent, Title, Text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    return AskTwoWays(Parent, QMessageBox::Question, Title, Text, QMessageBox::Ok, QMessageBox::Cancel);
+}
+
+bool WarnOkCancel(QWidget *Parent, const QString &Title, const QString &Text)
+{
+    if (g_okCancelQuestion)
+        return g_okCancelQuestion(Parent, Title, Text);
+    return AskTwoWays(Parent, QMessageBox::Warning, Title, Text, QMessageBox::Ok, QMessageBox::Cancel);
 }
 
 void SaveReportLines(const QString &FileName, const QStringList &Lines)

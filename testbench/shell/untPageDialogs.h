@@ -32,6 +32,10 @@ QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &S
 bool AskYesNo(QWidget *Parent, const QString &Title, const QString &Text);
 // A question box with OK and Cancel.
 bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
+// The same boxes with the warning sign, for a step that cannot be undone or may do harm. The
+// hooks above answer them too.
+bool WarnYesNo(QWidget *Parent, const QString &Title, const QString &Text);
+bool WarnOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
 
 // Writes the lines to the file as 8-bit text in code page 1251, each ended by CR LF; raises
 // EFileError when the file cannot be written.

@@ -299,6 +299,10 @@ TFieldWidgets MakeField(QWidget *Page, const TFieldDef &Def)
         made.Control->setParent(row);
         made.Side = new QPushButton(Caption(Def.FSideCaption), row);
         made.Side->setObjectName(QString::fromLatin1(Def.FSideName));
+        // A push button is given a generous least width for captions like "OK"; "..." needs
+        // far less, and the field beside it keeps the room.
+        const QFontMetrics metrics = made.Side->fontMetrics();
+        made.Side->setFixedWidth(metrics.horizontalAdvance(made.Side->text()) + metrics.height() * 3 / 2);
         line->addWidget(made.Control, 1);
         line->addWidget(made.Side);
         made.Row = row;

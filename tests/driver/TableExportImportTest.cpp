@@ -123,6 +123,15 @@ TEST_F(TableFiles, TablesComeBackExactlyAfterChangesAndOntoAnotherRegister)
     EXPECT_EQ(countOf(QStringLiteral("WriteTablesData")), 1) << "one command writes them all";
     EXPECT_EQ(countOf(QStringLiteral("WriteTable")), 0);
 
+    // Both walks leave the caller's cell address as it was.
+    driver->SetTableNumber(7);
+    driver->SetRowNumber(2);
+    driver->SetFieldNumber(3);
+    for (auto method : {&TZelmar::ExportTables, &TZelmar::ImportTables}) {
+        ASSERT_EQ(((*driver).*method)(), 0);
+        EXPECT_EQ(std::make_tuple(driver->TableNumber(), driver->RowNumber(), driver->FieldNumber()), std::make_tuple(7, 2, 3));
+    }
+
     // Another register of the model takes the settings but keeps its own identity cells.
     QTemporaryDir otherDir;
     const QString otherFile = otherDir.path() + QStringLiteral("/other.sqlite");

@@ -1,12 +1,15 @@
 // The catalogue check: every text the sources mark for translation has its English in the
 // catalogue of its domain, one unit never gives two different Russian texts the same English,
-// and (where a domain asks for it) no Russian text is left unmarked.
+// and (where a domain asks for it) no Russian text is left unmarked. The fragments of a domain
+// never translate one text two ways (joined, the first would win unseen).
 #include "tests/locale/SourceTexts.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -182,6 +185,39 @@ TEST(CatalogueCheck, OneUnitNeverGivesTwoRussianTextsOneEnglish)
                                               << " all read \"" << text.toStdString() << "\"";
             }
     }
+}
+
+TEST(CatalogueCheck, FragmentsOfADomainTranslateATextOneWay)
+{
+    // The fragments of a folder are one domain's catalogue (locale/<lang>/*.po, and
+    // locale/<lang>/<folder>/*.po for another domain); each is compiled alone to read it.
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    int compiled = 0;
+    QDirIterator folders(SourceRoot() + QStringLiteral("/locale"), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (folders.hasNext()) {
+        const QDir folder(folders.next());
+        std::map<QByteArray, std::map<QByteArray, QStringList>> translations; // Russian -> English -> fragments
+        for (const QString &fragment : folder.entryList({QStringLiteral("*.po")}, QDir::Files)) {
+            const QString mo = scratch.filePath(QStringLiteral("fragment%1.mo").arg(compiled++));
+            QProcess msgfmt;
+            msgfmt.start(QStringLiteral(TARVEL_MSGFMT), {QStringLiteral("-o"), mo, folder.filePath(fragment)});
+            ASSERT_TRUE(msgfmt.waitForFinished(30000) && msgfmt.exitCode() == 0) << fragment.toStdString();
+            QString error;
+            const QHash<QByteArray, QByteArray> entries = ReadMoFile(mo, &error);
+            ASSERT_TRUE(error.isEmpty()) << fragment.toStdString() << ": " << error.toStdString();
+            for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+                if (!it.key().isEmpty())
+                    translations[it.key()][it.value()] << fragment;
+        }
+        for (const auto &[russian, english] : translations) {
+            std::string ways;
+            for (const auto &[text, fragments] : english)
+                ways += " \"" + text.toStdString() + "\" (" + fragments.join(QStringLiteral(", ")).toStdString() + ")";
+            EXPECT_EQ(english.size(), 1u) << QDir(SourceRoot()).relativeFilePath(folder.path()).toStdString() << ": \"" << russian.toStdString() << "\" reads" << ways;
+        }
+    }
+    EXPECT_GT(compiled, 3);
 }
 
 TEST(CatalogueCheck, EveryRussianTextIsMarked)

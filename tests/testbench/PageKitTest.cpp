@@ -134,6 +134,8 @@ TEST_F(PageKit, TheTablesMakeNamedLabelledControlsWithTheirDefaults)
     EXPECT_TRUE(page.Memo->isReadOnly());
     page.btnSide->click();
     EXPECT_EQ(page.SideClicks, 1);
+    // A side button is as wide as its caption needs, the field takes the rest of the row.
+    EXPECT_LT(page.btnSide->maximumWidth(), 3 * page.btnSide->fontMetrics().height());
     for (const char *name : {"btnChecked", "btnIfZero", "btnIgnored", "btnKeep", "btnAsk", "btnSave"})
         EXPECT_NE(Button(name), nullptr) << name;
 }

@@ -81,8 +81,10 @@ bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text)
 {
     if (OkCancelHook())
         return OkCancelHook()(Title, Text);
-    return QMessageBox::question(Parent, Title, DisplayText(Text), QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-        == QMessageBox::Ok;
+    // Every question of the wizard warns before a step it would rather not take.
+    QMessageBox box(QMessageBox::Warning, Title, DisplayText(Text), QMessageBox::Ok | QMessageBox::Cancel, Parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 QString AskSaveFile(QWidget *Parent, const TFileDialogRequest &Request)

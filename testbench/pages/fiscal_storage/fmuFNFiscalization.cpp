@@ -361,7 +361,7 @@ bool TfmFNFiscalization::CheckAndQueryForOSU()
     else if (d.FNOSUSupportStatus() == kOsuNotSupported)
         question = GetRes("ФН не поддерживает ОСУ.\nСледующие параметры не поддерживаются:\n ККТ в обществ. питании,\n Опт. торговля с "
                           "организациями и ИП,\n ККТ с торговым автоматом.\nПродолжить в любом случае?");
-    return question.isEmpty() || AskOkCancel(this, GetRes("Внимание"), question);
+    return question.isEmpty() || WarnOkCancel(this, GetRes("Внимание"), question);
 }
 
 void TfmFNFiscalization::CheckINNLength() const

@@ -41,7 +41,7 @@ const B kButtons[] = {
 bool Warn(QWidget *Page, std::initializer_list<QString> Lines)
 {
     QStringList lines(Lines);
-    return AskOkCancel(Page, GetRes("Внимание!"), lines.join(QStringLiteral("\r\n")));
+    return WarnOkCancel(Page, GetRes("Внимание!"), lines.join(QStringLiteral("\r\n")));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ bool TfmTaxOfficer::ConfirmNI()
 bool TfmTaxOfficer::ConfirmFiscalization()
 {
     if (Driver()->CapTaxPasswordLock() &&
-        !AskYesNo(this, GetRes("Внимание!"), GetRes("Фискализацию аппарата нельзя отменить.") + QLatin1Char('\n') +
+        !WarnYesNo(this, GetRes("Внимание!"), GetRes("Фискализацию аппарата нельзя отменить.") + QLatin1Char('\n') +
                                                    GetRes("Вы хотите продолжить?")))
         return false;
     return ConfirmNI();

@@ -11,5 +11,5 @@ bool ConfirmTaxPassword(QWidget *Page, TDriver &Driver)
     const QString text = GetRes("Будет введен пароль налогового инспектора (%d)").replace(QStringLiteral("%d"), QString::number(Driver.Password())) +
                          QLatin1Char('\n') + GetRes("В случае ошибки принтер будет заблокирован до ввода правильного пароля.") +
                          QLatin1Char('\n') + GetRes("Продолжить?");
-    return AskYesNo(Page, GetRes("Внимание!"), text);
+    return WarnYesNo(Page, GetRes("Внимание!"), text);
 }
