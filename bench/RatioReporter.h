@@ -1,11 +1,16 @@
 #pragma once
 // Prints, after the usual table, how each measured figure compares with its baseline measured
 // in the same run: "A / B = 1.83" (time per iteration, real time), so that a figure does not
-// depend on how loaded the machine was.
+// depend on how loaded the machine was. A ratio with a goal says whether it meets it; every
+// ratio carries the load average of the machine at the end of the run beside it.
+//
+// Benchmarks are named by their function, and by their arguments when they have some
+// ("BenchSearch/8"); run with repetitions, the median of the repetitions counts.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,35 +18,75 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    // Each pair: the measured benchmark's name and its baseline's (without "/real_time" etc.).
-    explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : m_pairs(std::move(pairs)) {}
+    struct Ratio {
+        std::string measured;
+        std::string baseline;
+        double goal = 0; // the ratio must stay at or below this; 0: no goal, only shown
+    };
+
+    explicit RatioReporter(std::vector<Ratio> ratios) : m_ratios(std::move(ratios)) {}
+    // Each pair: the measured benchmark's name and its baseline's.
+    explicit RatioReporter(const std::vector<std::pair<std::string, std::string>> &pairs)
+    {
+        for (const auto &[measured, baseline] : pairs)
+            m_ratios.push_back({measured, baseline, 0});
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                m_seconds[r.benchmark_name().substr(0, r.benchmark_name().find('/'))] =
-                    r.real_accumulated_time / double(r.iterations);
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            const std::string key = keyOf(r);
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median)
+                m_fromMedian[key] = true;
+            else if (r.run_type != Run::RT_Iteration || m_fromMedian[key])
+                continue;
+            m_seconds[key] = r.real_accumulated_time / double(r.iterations);
+        }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        for (const auto &[measured, baseline] : m_pairs) {
-            const auto a = m_seconds.find(measured);
-            const auto b = m_seconds.find(baseline);
+        const std::string load = loadAverage();
+        for (const Ratio &ratio : m_ratios) {
+            const auto a = m_seconds.find(ratio.measured);
+            const auto b = m_seconds.find(ratio.baseline);
             if (a == m_seconds.end() || b == m_seconds.end() || b->second <= 0) {
-                std::printf("%s / %s: not both measured\n", measured.c_str(), baseline.c_str());
+                std::printf("%s / %s: not both measured\n", ratio.measured.c_str(), ratio.baseline.c_str());
                 continue;
             }
-            std::printf("%s / %s = %.2f  (%.1f us / %.1f us per iteration)\n", measured.c_str(), baseline.c_str(),
-                        a->second / b->second, a->second * 1e6, b->second * 1e6);
+            const double value = a->second / b->second;
+            std::printf("%s / %s = %.2f  (%.1f us / %.1f us per iteration)", ratio.measured.c_str(),
+                        ratio.baseline.c_str(), value, a->second * 1e6, b->second * 1e6);
+            if (ratio.goal > 0)
+                std::printf("  goal <= %.2f: %s", ratio.goal, value <= ratio.goal ? "met" : "NOT met");
+            std::printf("  [load %s]\n", load.c_str());
         }
         std::fflush(stdout);
     }
 
 private:
-    std::vector<std::pair<std::string, std::string>> m_pairs;
+    static std::string keyOf(const Run &r)
+    {
+        const benchmark::BenchmarkName &name = r.run_name;
+        return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+    }
+
+    static std::string loadAverage()
+    {
+        double load[3] = {0, 0, 0};
+        if (::getloadavg(load, 3) != 3)
+            return "unknown";
+        char text[64];
+        std::snprintf(text, sizeof(text), "%.2f %.2f %.2f", load[0], load[1], load[2]);
+        return text;
+    }
+
+    std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_seconds;
+    std::map<std::string, bool> m_fromMedian;
 };

@@ -1,4 +1,6 @@
-// Round trips to the built-in virtual register, in this process.
+// Round trips to the built-in virtual register, in this process, against their goals of
+// 100 000 calls a second each.
+#include "bench/GoalReporter.h"
 #include "driver/core/TZelmar.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,8 @@ struct Register {
         driver.SetConnectionType(zelmar::kConnectionBuiltIn);
         driver.SetEmulatorStateFile(dir.path() + QStringLiteral("/bench.sqlite"));
         driver.SetPassword(30);
+        // The register's state is opened (made, the first time) before the clock starts.
+        driver.Connect();
     }
 };
 
@@ -55,7 +59,8 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    GoalReporter reporter({{"GetShortECRStatus", 10e-6, "100 000 calls/s"}, {"WriteTable", 10e-6, "100 000 calls/s"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

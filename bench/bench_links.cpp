@@ -1,8 +1,10 @@
 // Round trips of GetShortECRStatus to register-emulator over loopback TCP and over a
 // pseudo-terminal at 115200 bit/s. The emulator is started here (TARVEL_REGISTER_EMULATOR or
-// next to this program). Each link's baseline is a raw ping-pong of the same request and answer
-// bytes between two plain descriptors in this process; the run ends with the ratios.
+// next to this program). The TCP call's baseline is a raw ping-pong of the same request and
+// answer bytes between two plain descriptors in this process, the pseudo-terminal call's the TCP
+// call (the raw pseudo-terminal ping-pong is shown beside it); the run ends with the ratios.
 #include "bench/RatioReporter.h"
+#include "bench/RawExchanges.h"
 #include "driver/core/TZelmar.h"
 #include "driver/protocol/Frame.h"
 #include "driver/transports/Transport.h"
@@ -12,18 +14,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
 #include <memory>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <termios.h>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -91,14 +84,9 @@ BENCHMARK(GetShortECRStatusOverSerial115200)->Unit(benchmark::kMicrosecond)->Use
 // --- baselines: the same bytes between two plain descriptors ---------------------------------
 
 // The request and answer frames of one GetShortECRStatus, as the register exchanged them.
-struct Exchange {
-    QByteArray request;
-    QByteArray answer;
-};
-
-const Exchange &ShortStatusFrames()
+const std::vector<rawbench::Exchange> &ShortStatusFrames()
 {
-    static const Exchange frames = [] {
+    static const std::vector<rawbench::Exchange> frames = [] {
         TZelmar driver;
         driver.SetConnectionType(zelmar::kConnectionTcp);
         driver.SetIPAddress(QStringLiteral("127.0.0.1"));
@@ -108,123 +96,38 @@ const Exchange &ShortStatusFrames()
         driver.SetPassword(30);
         if (driver.GetShortECRStatus() != 0)
             qFatal("GetShortECRStatus: %s", qPrintable(driver.ResultCodeDescription()));
-        Exchange e{QByteArray::fromHex(driver.ECRInput().toLatin1()), QByteArray::fromHex(driver.ECROutput().toLatin1())};
+        std::vector<rawbench::Exchange> e{
+            {QByteArray::fromHex(driver.ECRInput().toLatin1()), QByteArray::fromHex(driver.ECROutput().toLatin1())}};
         driver.Disconnect();
         return e;
     }();
     return frames;
 }
 
-bool WriteAll(int fd, const QByteArray &bytes)
+void PingPong(benchmark::State &state, rawbench::Pair pair)
 {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
+    if (!pair.Ok()) {
+        state.SkipWithError("no descriptors for the ping-pong");
+        return;
     }
-    return true;
-}
-
-bool ReadExactly(int fd, qsizetype size, QByteArray *into)
-{
-    into->resize(size);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, into->data() + done, size_t(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// The far side: reads a request, writes the answer, until the descriptor closes.
-std::thread Responder(int fd, const Exchange &frames)
-{
-    return std::thread([fd, &frames] {
-        QByteArray request;
-        while (ReadExactly(fd, frames.request.size(), &request) && WriteAll(fd, frames.answer)) {
-        }
-    });
-}
-
-void PingPong(benchmark::State &state, int fd, const Exchange &frames)
-{
+    const std::vector<rawbench::Exchange> &frames = ShortStatusFrames();
+    std::thread responder = rawbench::Responder(pair.Far(), frames);
     QByteArray answer;
     for (auto _ : state) {
-        if (!WriteAll(fd, frames.request) || !ReadExactly(fd, frames.answer.size(), &answer)) {
+        if (!rawbench::Replay(pair.Near(), frames, &answer)) {
             state.SkipWithError("the ping-pong broke");
             break;
         }
     }
     state.SetItemsProcessed(state.iterations());
+    pair.ShutNear();
+    responder.join();
 }
 
-void RawTcpPingPong(benchmark::State &state)
-{
-    const Exchange &frames = ShortStatusFrames();
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0 || ::listen(listener, 1) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        state.SkipWithError("no loopback listener");
-        ::close(listener);
-        return;
-    }
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int one = 1;
-    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    if (::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
-        state.SkipWithError("no loopback connection");
-        ::close(client);
-        ::close(listener);
-        return;
-    }
-    const int server = ::accept(listener, nullptr, nullptr);
-    ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
-    std::thread responder = Responder(server, frames);
-    PingPong(state, client, frames);
-    ::shutdown(client, SHUT_RDWR);
-    responder.join();
-    ::close(client);
-    ::close(server);
-    ::close(listener);
-}
+void RawTcpPingPong(benchmark::State &state) { PingPong(state, rawbench::Pair::Tcp()); }
 BENCHMARK(RawTcpPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Both ends of a pseudo-terminal in raw mode at 115200 bit/s, as the serial link sets them.
-void RawPtyPingPong(benchmark::State &state)
-{
-    const Exchange &frames = ShortStatusFrames();
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-        state.SkipWithError("no pseudo-terminal");
-        return;
-    }
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-    for (int fd : {master, slave}) {
-        termios tio{};
-        ::tcgetattr(fd, &tio);
-        ::cfmakeraw(&tio);
-        ::cfsetispeed(&tio, B115200);
-        ::cfsetospeed(&tio, B115200);
-        ::tcsetattr(fd, TCSANOW, &tio);
-    }
-    std::thread responder = Responder(master, frames);
-    PingPong(state, slave, frames);
-    ::close(slave); // the responder's read ends
-    responder.join();
-    ::close(master);
-}
+void RawPtyPingPong(benchmark::State &state) { PingPong(state, rawbench::Pair::Pty()); }
 BENCHMARK(RawPtyPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
@@ -236,8 +139,11 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"GetShortECRStatusOverTcp", "RawTcpPingPong"},
-                            {"GetShortECRStatusOverSerial115200", "RawPtyPingPong"}});
+    RatioReporter reporter(std::vector<RatioReporter::Ratio>{
+        {"GetShortECRStatusOverTcp", "RawTcpPingPong", 1.3},
+        {"GetShortECRStatusOverSerial115200", "GetShortECRStatusOverTcp", 1.3},
+        {"GetShortECRStatusOverSerial115200", "RawPtyPingPong", 0},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

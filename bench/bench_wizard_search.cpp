@@ -5,6 +5,9 @@
 //   BenchSearchHalfAnswering/N: N ports, half of them (rounded up) with a register.
 //   BenchSearchAllAnswering/N:  N ports, each with a register.
 //   BenchSearchNoneAnswering/N: N ports with nothing on them (every rate is tried on each).
+//
+// The run ends with the ratios of 8 ports to one.
+#include "bench/RatioReporter.h"
 #include "common/PortMap.h"
 #include "tests/support/EmulatorProcess.h"
 #include "wizard/search/ZelmarSearchDevice.h"
@@ -148,7 +151,11 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/run").toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter(std::vector<RatioReporter::Ratio>{
+        {"BenchSearchNoneAnswering/8", "BenchSearchNoneAnswering/1", 1.05},
+        {"BenchSearchAllAnswering/8", "BenchSearchAllAnswering/1", 0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -9,12 +9,15 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMutex>
 #include <QSettings>
+#include <QTranslator>
 #include <atomic>
 #include <clocale>
 #include <cstdlib>
 #include <libintl.h>
+#include <memory>
 #include <mutex>
 
 #ifndef TARVEL_INSTALL_LOCALEDIR
@@ -100,8 +103,28 @@ void ResetLanguageCache()
     g_language.clear();
 }
 
+bool InstallToolkitTranslation(const QString &language)
+{
+    static QTranslator *installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    if (language == QLatin1String("EN"))
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!QCoreApplication::instance()
+        || !translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
+}
+
 void BindTranslation(const QString &localeDir, const QString &language)
 {
+    InstallToolkitTranslation(language);
     ApplyLanguage(language);
     BindDomain(kBenchDomain, HoldsCatalogue(localeDir, kBenchDomain) ? localeDir : CatalogueDir(kBenchDomain));
     // Also makes glibc forget the translations it has looked up in the previous language.

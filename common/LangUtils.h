@@ -18,6 +18,10 @@ void SetLanguage(const QString &code);
 // Binds the test bench's catalogue domain to the folder (to CatalogueDir() when the folder holds
 // none of its catalogues) and switches every catalogue to the language given.
 void BindTranslation(const QString &localeDir, const QString &language);
+// The toolkit's own texts (standard buttons, file dialogs) in the language given, from the
+// platform's catalogue of it when that is installed (English is built in). True when the texts
+// are in that language. Call from the main thread once the application object exists.
+bool InstallToolkitTranslation(const QString &language);
 // A built-in text in the current language; the built-in Russian text when there is no translation.
 QString GetRes(const char *text);
 // Marks a text for the catalogue without translating it here (for tables of texts).

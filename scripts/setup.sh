@@ -11,7 +11,7 @@ packages=(
   libsqlite3-dev libzxing-dev
   qt6-httpserver-dev qt6-websockets-dev ser2net
   libgtest-dev libgmock-dev libbenchmark-dev
-  gettext
+  gettext qt6-translations-l10n
   xvfb xauth imagemagick fonts-dejavu-core
   desktop-file-utils dpkg-dev
 )

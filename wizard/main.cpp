@@ -1,5 +1,6 @@
 // tarvgate: the registration wizard.
 #include "common/CommandLine.h"
+#include "common/LangUtils.h"
 #include "common/LogFile.h"
 #include "common/VersionInfo.h"
 #include "common/ui/MessageBoxes.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Enrolla"));
     SetApplicationTitle(QStringLiteral("Enrolla"));
+    InstallToolkitTranslation(GetLanguage());
     int rc = 0;
     {
         wizard::TfmMain window;

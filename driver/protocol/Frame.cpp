@@ -1,16 +1,30 @@
 #include "driver/protocol/Frame.h"
 
 #include <QString>
+#include <array>
 
 namespace zelmar::protocol {
 
-uint16_t crc16CcittFalse(const char *data, qsizetype size, uint16_t crc)
-{
-    for (qsizetype i = 0; i < size; ++i) {
-        crc ^= static_cast<uint16_t>(static_cast<uint8_t>(data[i]) << 8);
+namespace {
+
+// The check word of every byte value, worked out once: a byte at a time instead of a bit.
+constexpr std::array<uint16_t, 256> kCrcTable = [] {
+    std::array<uint16_t, 256> table{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        auto crc = static_cast<uint16_t>(byte << 8);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+        table[byte] = crc;
     }
+    return table;
+}();
+
+} // namespace
+
+uint16_t crc16CcittFalse(const char *data, qsizetype size, uint16_t crc)
+{
+    for (qsizetype i = 0; i < size; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<uint8_t>(data[i])) & 0xFF]);
     return crc;
 }
 
@@ -61,7 +75,19 @@ FrameStatus decodeFrame(const QByteArray &buffer, QByteArray *body, qsizetype *c
 
 QString toHexText(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    if (bytes.isEmpty())
+        return QString();
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    QString text(bytes.size() * 3 - 1, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            *out++ = u' ';
+        const auto byte = static_cast<uint8_t>(bytes[i]);
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0x0F];
+    }
+    return text;
 }
 
 } // namespace zelmar::protocol

@@ -4,13 +4,27 @@
 
 namespace emu {
 
+namespace {
+
+// The outputs of every method as they go back when the handler sets none: each type's zero value.
+const std::vector<QVariant> &zeroOutputs(zelmar::MethodId method)
+{
+    static const std::vector<std::vector<QVariant>> table = [] {
+        std::vector<std::vector<QVariant>> t(zelmar::kMethodCount);
+        for (int m = 0; m < zelmar::kMethodCount; ++m)
+            for (zelmar::PropId id : zelmar::methodInfo(static_cast<zelmar::MethodId>(m)).outputs)
+                t[size_t(m)].push_back(zelmar::coerce(zelmar::propInfo(id).type, QVariant()));
+        return t;
+    }();
+    return table[static_cast<size_t>(method)];
+}
+
+} // namespace
+
 Call::Call(Engine &e, Store &s, zelmar::MethodId method, const std::vector<QVariant> &inputs)
     : engine(e), store(s), profile(e.profile()), m_method(method), m_info(zelmar::methodInfo(method)),
-      m_inputs(inputs)
+      m_inputs(inputs), m_outputs(zeroOutputs(method))
 {
-    m_outputs.reserve(m_info.outputs.size());
-    for (zelmar::PropId id : m_info.outputs)
-        m_outputs.push_back(zelmar::coerce(zelmar::propInfo(id).type, QVariant()));
 }
 
 QVariant Call::in(zelmar::PropId id) const

@@ -56,6 +56,9 @@ using Handler = int (*)(Call &);
 struct HandlerEntry {
     zelmar::MethodId id;
     Handler handler;
+    // A query: it reads the state and, as a rule, changes nothing, so it runs in a read
+    // transaction and leaves the file to other processes' commands meanwhile.
+    bool query = false;
 };
 
 struct HandlerTable {
@@ -67,5 +70,7 @@ template <size_t N> HandlerTable makeHandlerTable(const HandlerEntry (&entries)[
 
 // The handler of a command, or null when the register does not implement it.
 Handler handlerFor(zelmar::MethodId id);
+// True when the command's handler is marked as a query.
+bool isQuery(zelmar::MethodId id);
 
 } // namespace emu

@@ -23,7 +23,7 @@ namespace emu {
 namespace protocol = zelmar::protocol;
 
 namespace {
-constexpr int kMaxLog = 10000;
+constexpr size_t kMaxLog = 10000;
 
 // The answer to a command whose state could not be read or written: what happened to the
 // register's own memory, never a fiscal-storage code.
@@ -125,51 +125,76 @@ QByteArray Engine::handleBody(const QByteArray &body)
         return protocol::encodeAnswer(code, protocol::kResultNotSupported);
 
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const MethodInfo &info = methodInfo(id);
-    CallRecord record;
-    record.method = QString::fromLatin1(info.name);
-    for (size_t i = 0; i < info.inputs.size(); ++i)
-        record.inputs.insert(QString::fromLatin1(propInfo(info.inputs[i]).name), inputs[i]);
-
-    int result = protocol::kResultNotSupported;
     std::vector<QVariant> outputs;
-    Handler handler = handlerFor(id);
-    if (handler && m_store) {
-        if (!m_store->begin()) {
-            result = storageFailureResult(*m_store);
-        } else {
-            Call call(*this, *m_store, id, inputs);
-            result = fm::lockAnswer(*m_store, id);
-            if (result == 0)
-                result = handler(call);
-            // A command whose state could not be read or written fully is undone as a whole and
-            // says so, whatever its handler made of the failed statement.
-            if (m_store->failed()) {
-                result = storageFailureResult(*m_store);
-                m_store->rollback();
-            } else if (result != 0 && call.keepsOnFailure()) {
-                if (!m_store->commit()) {
-                    result = storageFailureResult(*m_store);
-                    m_store->rollback();
-                }
-            } else if (result == 0) {
-                if (m_store->commit()) {
-                    outputs = call.outputs();
-                    m_ofd->wake();
-                } else {
-                    result = storageFailureResult(*m_store);
-                    m_store->rollback();
-                }
-            } else {
-                m_store->rollback();
-            }
-        }
+    const int result = runCommand(id, inputs, &outputs);
+    logCall(id, std::move(inputs), result);
+    return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &methodInfo(id), outputs);
+}
+
+int Engine::runCommand(zelmar::MethodId id, const std::vector<QVariant> &inputs, std::vector<QVariant> *outputs)
+{
+    const Handler handler = handlerFor(id);
+    if (!handler || !m_store)
+        return protocol::kResultNotSupported;
+    const qint64 changesBefore = m_store->changeCount();
+    bool busy = false;
+    int result = 0;
+    if (isQuery(id)) {
+        result = runInTransaction(handler, id, inputs, true, outputs, &busy);
+        // A query that writes after all cannot take the file over once another process has
+        // written since it began to read; it is run again, in a write transaction.
+        if (busy)
+            result = runInTransaction(handler, id, inputs, false, outputs, &busy);
+    } else {
+        result = runInTransaction(handler, id, inputs, false, outputs, &busy);
     }
-    record.result = result;
-    m_log.append(record);
-    if (m_log.size() > kMaxLog)
-        m_log.removeFirst();
-    return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &info, outputs);
+    // Only a command that changed the state can have given the OFD sender something new.
+    if (result == 0 && m_store->changeCount() != changesBefore)
+        m_ofd->wake();
+    return result;
+}
+
+int Engine::runInTransaction(Handler handler, zelmar::MethodId id, const std::vector<QVariant> &inputs, bool query,
+                             std::vector<QVariant> *outputs, bool *busy)
+{
+    *busy = false;
+    if (!m_store->begin(query ? Store::Access::Read : Store::Access::Write)) {
+        *busy = m_store->lastFailure() == Store::Failure::Busy;
+        return storageFailureResult(*m_store);
+    }
+    Call call(*this, *m_store, id, inputs);
+    int result = fm::lockAnswer(*m_store, id);
+    if (result == 0)
+        result = handler(call);
+    // A command whose state could not be read or written fully is undone as a whole and
+    // says so, whatever its handler made of the failed statement.
+    if (m_store->failed()) {
+        result = storageFailureResult(*m_store);
+        *busy = m_store->lastFailure() == Store::Failure::Busy;
+        m_store->rollback();
+    } else if (result != 0 && call.keepsOnFailure()) {
+        if (!m_store->commit()) {
+            result = storageFailureResult(*m_store);
+            m_store->rollback();
+        }
+    } else if (result == 0) {
+        if (m_store->commit()) {
+            *outputs = call.outputs();
+        } else {
+            result = storageFailureResult(*m_store);
+            m_store->rollback();
+        }
+    } else {
+        m_store->rollback();
+    }
+    return result;
+}
+
+void Engine::logCall(zelmar::MethodId id, std::vector<QVariant> inputs, int result)
+{
+    if (m_log.size() == kMaxLog)
+        m_log.pop_front();
+    m_log.push_back({id, std::move(inputs), result});
 }
 
 void Engine::restart(int milliseconds)
@@ -236,10 +261,22 @@ bool Engine::replaceFiscalStorage(QString *archiveFile, QString *newSerial, QStr
     return true;
 }
 
+// The log keeps what each call brought; its names are looked up only when it is read.
 QList<CallRecord> Engine::callLog() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_log;
+    QList<CallRecord> records;
+    records.reserve(qsizetype(m_log.size()));
+    for (const LoggedCall &logged : m_log) {
+        const zelmar::MethodInfo &info = zelmar::methodInfo(logged.method);
+        CallRecord record;
+        record.method = QString::fromLatin1(info.name);
+        for (size_t i = 0; i < info.inputs.size() && i < logged.inputs.size(); ++i)
+            record.inputs.insert(QString::fromLatin1(zelmar::propInfo(info.inputs[i]).name), logged.inputs[i]);
+        record.result = logged.result;
+        records.append(record);
+    }
+    return records;
 }
 
 void Engine::clearCallLog()

@@ -6,6 +6,7 @@
 // command. Commands are handled one at a time.
 
 #include "driver/catalogue/Catalogue.h"
+#include "emulator/engine/Call.h"
 #include "emulator/engine/Profile.h"
 
 #include <QByteArray>
@@ -13,9 +14,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace emu {
 
@@ -90,14 +93,28 @@ public:
     bool restarting() const;
 
 private:
+    // What the log keeps of one handled command.
+    struct LoggedCall {
+        zelmar::MethodId method;
+        std::vector<QVariant> inputs;
+        int result;
+    };
+
     void initialiseState(Store &store);
+    // Runs a command's handler on the state; its outputs only when it succeeded.
+    int runCommand(zelmar::MethodId id, const std::vector<QVariant> &inputs, std::vector<QVariant> *outputs);
+    // One attempt in one transaction (a read transaction for a query); *busy when the state was
+    // held by another process.
+    int runInTransaction(Handler handler, zelmar::MethodId id, const std::vector<QVariant> &inputs, bool query,
+                         std::vector<QVariant> *outputs, bool *busy);
+    void logCall(zelmar::MethodId id, std::vector<QVariant> inputs, int result);
 
     mutable std::recursive_mutex m_mutex;
     QString m_stateFile;
     QString m_error;
     Profile m_profile;
     std::unique_ptr<Store> m_store;
-    QList<CallRecord> m_log;
+    std::deque<LoggedCall> m_log;
     int m_busyPrints = 0;
     int m_busyCode = 80;
     int m_busyReceipts = 0;

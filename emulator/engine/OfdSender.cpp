@@ -27,6 +27,8 @@ namespace emu {
 namespace {
 
 constexpr int kIdlePollMs = 2000;
+// How long a wake-up waits for the commands around it before the state is looked at.
+constexpr int kSettleMs = 5;
 constexpr int kFirstRetryMs = 1000;
 constexpr int kLastRetryMs = 30000;
 constexpr int kSliceMs = 100;
@@ -246,8 +248,12 @@ public:
         m_stop = true;
         m_cv.notify_all();
     }
+    // Commands come in bursts (a receipt is a dozen of them): while a look is due already, a
+    // further wake-up adds nothing and costs the command nothing either.
     void wakeIdle()
     {
+        if (m_lookDue.exchange(true))
+            return;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_wakeIdle = true;
         m_cv.notify_all();
@@ -309,11 +315,17 @@ private:
         return m_stop;
     }
 
+    // Waits for a wake-up; after one, lets the burst of commands that brought it settle before
+    // the state is looked at, so that one look serves the whole burst. A wake-up after the look
+    // has begun brings another.
     void waitIdle(int ms)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_cv.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop || m_wakeIdle; });
+        if (m_wakeIdle && !m_stop)
+            m_cv.wait_for(lock, std::chrono::milliseconds(kSettleMs), [this] { return m_stop || m_retry; });
         m_wakeIdle = false;
+        m_lookDue = false;
     }
 
     // True when a retry was asked for during the wait.
@@ -324,6 +336,7 @@ private:
         const bool asked = m_retry;
         m_retry = false;
         m_wakeIdle = false;
+        m_lookDue = false;
         return asked;
     }
 
@@ -433,6 +446,7 @@ private:
     bool m_stop = false;
     bool m_wakeIdle = false;
     bool m_retry = false;
+    std::atomic<bool> m_lookDue{false}; // a wake-up is on its way; the next look will see the state
     std::thread m_thread;
 };
 

@@ -4,10 +4,12 @@
 
 namespace emu {
 
-Handler handlerFor(zelmar::MethodId id)
+namespace {
+
+const HandlerEntry &entryFor(zelmar::MethodId id)
 {
-    static const std::array<Handler, zelmar::kMethodCount> handlers = [] {
-        std::array<Handler, zelmar::kMethodCount> h{};
+    static const std::array<HandlerEntry, zelmar::kMethodCount> handlers = [] {
+        std::array<HandlerEntry, zelmar::kMethodCount> h{};
         const HandlerTable tables[] = {
             statusHandlers(),
             tableHandlers(),
@@ -38,10 +40,16 @@ Handler handlerFor(zelmar::MethodId id)
         };
         for (const HandlerTable &t : tables)
             for (int i = 0; i < t.count; ++i)
-                h[static_cast<size_t>(t.entries[i].id)] = t.entries[i].handler;
+                h[static_cast<size_t>(t.entries[i].id)] = t.entries[i];
         return h;
     }();
     return handlers[static_cast<size_t>(id)];
 }
+
+} // namespace
+
+Handler handlerFor(zelmar::MethodId id) { return entryFor(id).handler; }
+
+bool isQuery(zelmar::MethodId id) { return entryFor(id).query; }
 
 } // namespace emu

@@ -148,12 +148,13 @@ int readModelParam(Call &c)
 }
 
 constexpr HandlerEntry kEntries[] = {
-    {MethodId::GetShortECRStatus, &getShortECRStatus},
-    {MethodId::GetECRStatus, &getECRStatus},
-    {MethodId::GetDeviceMetrics, &getDeviceMetrics},
-    {MethodId::ReadSerialNumber, &readSerialNumber},
-    {MethodId::ReadModelParamValue, &readModelParamValue},
-    {MethodId::ReadModelParam, &readModelParam},
+    // The status queries write only when they find the shift over its 24 hours.
+    {MethodId::GetShortECRStatus, &getShortECRStatus, true},
+    {MethodId::GetECRStatus, &getECRStatus, true},
+    {MethodId::GetDeviceMetrics, &getDeviceMetrics, true},
+    {MethodId::ReadSerialNumber, &readSerialNumber, true},
+    {MethodId::ReadModelParamValue, &readModelParamValue, true},
+    {MethodId::ReadModelParam, &readModelParam, true},
 };
 
 } // namespace

@@ -153,9 +153,9 @@ int writeTablesData(Call &c)
 constexpr HandlerEntry kEntries[] = {
     {MethodId::InitTable, &initTable},
     {MethodId::WriteTablesData, &writeTablesData},
-    {MethodId::GetTableStruct, &getTableStruct},
-    {MethodId::GetFieldStruct, &getFieldStruct},
-    {MethodId::ReadTable, &readTable},
+    {MethodId::GetTableStruct, &getTableStruct, true},
+    {MethodId::GetFieldStruct, &getFieldStruct, true},
+    {MethodId::ReadTable, &readTable, true},
     {MethodId::WriteTable, &writeTable},
 };
 

@@ -173,15 +173,14 @@ void SerialServer::readMaster()
             xmodemReceived(QByteArray(buffer.data(), n));
         else
             m_session.received(QByteArray(buffer.data(), n));
+        // Less than asked for: the line is drained (the notifier calls again for more).
+        if (size_t(n) < buffer.size())
+            return;
     }
 }
 
-void SerialServer::startXmodemIfAsked()
+void SerialServer::startXmodem()
 {
-    bool asked = false;
-    m_engine->transact([&asked](Store &s) { asked = firmware::takeXmodemStart(s); });
-    if (!asked)
-        return;
     m_session.reset();
     m_xmodem = std::make_unique<XmodemReceiver>();
     if (!m_xmodemTimer) {
@@ -245,17 +244,24 @@ void SerialServer::send(const QByteArray &frame)
         m_pendingOut.clear();
     m_pendingOut.append(frame);
     writeMaster();
-    followConfiguredRate();
-    startXmodemIfAsked();
+    followAnsweredCommand();
 }
 
-void SerialServer::followConfiguredRate()
+void SerialServer::followAnsweredCommand()
 {
-    // SetExchangeParam for the serial interface takes effect after its answer, as on a register.
+    // SetExchangeParam for the serial interface takes effect after its answer, as on a register,
+    // and so does the beginning of a firmware reception by XMODEM. Both are looked up in one
+    // transaction: this runs after every answer.
     int rateIndex = -1;
-    m_engine->transact([&rateIndex](Store &s) { rateIndex = serialLineRate(s); });
+    bool xmodemAsked = false;
+    m_engine->transact([&rateIndex, &xmodemAsked](Store &s) {
+        rateIndex = serialLineRate(s);
+        xmodemAsked = firmware::takeXmodemStart(s);
+    });
     if (rateIndex >= 0 && rateIndex < int(kRates.size()))
         m_speed = kRates[size_t(rateIndex)].speed;
+    if (xmodemAsked)
+        startXmodem();
 }
 
 void SerialServer::writeMaster()

@@ -44,10 +44,11 @@ private:
     void writeMaster();
     void send(const QByteArray &frame);
     bool lineAtOurRate() const;
-    // Takes the rate the register's exchange parameters now give its serial line.
-    void followConfiguredRate();
-    // XMODEM instead of frames: begun after an answer that asked for it, ended by the transfer.
-    void startXmodemIfAsked();
+    // After an answer: takes the rate the register's exchange parameters now give its serial
+    // line, and turns to XMODEM when the answered command began a reception by XMODEM.
+    void followAnsweredCommand();
+    // XMODEM instead of frames, until the transfer ends it.
+    void startXmodem();
     void xmodemReceived(const QByteArray &bytes);
     void xmodemSilence();
     void finishXmodem();

@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <utility>
 
 namespace emu {
@@ -31,15 +32,15 @@ public:
         m_stall.setSingleShot(true);
         m_stall.setInterval(m_limits.stalledMs);
         connect(&m_stall, &QTimer::timeout, this, [this] { m_socket->abort(); });
-        connect(m_socket, &QTcpSocket::readyRead, this, &TcpPeer::scheduleTurn);
+        connect(m_socket, &QTcpSocket::readyRead, this, &TcpPeer::inputArrived);
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
             m_stall.stop();
             scheduleTurn();
         });
         connect(&m_session, &LinkSession::answerReady, this, [this](const QByteArray &frame) {
-            m_socket->write(frame);
-            m_socket->flush(); // at once, not on the next turn of the event loop
-            scheduleTurn();
+            send(frame);
+            if (hasMoreInput())
+                scheduleTurn();
         });
         connect(&m_session, &LinkSession::dropRequested, this, [this] { m_socket->abort(); });
         connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -72,13 +73,44 @@ public:
         if (m_session.pendingInput() < kLargestFrame && m_socket->bytesAvailable() > 0)
             m_session.append(m_socket->read(kLargestFrame - m_session.pendingInput()));
         const LinkSession::Step step = m_session.step();
-        if (step == LinkSession::Step::Answered
+        // After an answer only more input needs another turn: new bytes announce themselves.
+        if ((step == LinkSession::Step::Answered && hasMoreInput())
             || (step == LinkSession::Step::NeedBytes && m_socket->bytesAvailable() > 0
                 && m_session.pendingInput() < kLargestFrame))
             scheduleTurn();
     }
 
 private:
+    // New bytes from the peer. When no other peer waits for a turn, this one's comes at once:
+    // a lone client's request is answered on the wake-up that brought it, not one round later.
+    void inputArrived()
+    {
+        if (!m_turnQueued && m_server->idle())
+            turn();
+        else
+            scheduleTurn();
+    }
+
+    bool hasMoreInput() const { return m_session.pendingInput() > 0 || m_socket->bytesAvailable() > 0; }
+
+    // An answer goes straight to the system when nothing of the peer's is still queued before
+    // it; what the system does not take now is queued in the socket, which sends it when it can.
+    void send(const QByteArray &frame)
+    {
+        qint64 sent = 0;
+        if (m_socket->bytesToWrite() == 0) {
+            const ssize_t n = ::send(int(m_socket->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                     MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                sent = n;
+        }
+        if (sent < frame.size()) {
+            // The socket finds out itself when the link broke.
+            m_socket->write(frame.constData() + sent, frame.size() - sent);
+            m_socket->flush();
+        }
+    }
+
     void scheduleTurn()
     {
         if (m_turnQueued)

@@ -3,7 +3,8 @@
 //
 // Peers are served fairly, in rounds: a round gives every peer with work one frame, and the
 // event loop runs between rounds (new input, answers going out), so a peer that sends a long
-// backlog delays the others by about a frame. A peer that does not
+// backlog delays the others by about a frame. A request that arrives while no round is due is
+// answered at once. A peer that does not
 // take its answers is not read any further once its unsent answers reach a limit, and is
 // dropped when they stay there for a while; so what the server holds for a peer stays bounded.
 
@@ -53,6 +54,8 @@ public:
 
     // A peer asks for its turn in the next round.
     void wantTurn(TcpPeer *peer);
+    // True when no round is due: no peer waits for a turn.
+    bool idle() const { return m_waiting.isEmpty(); }
 
 private:
     void accept();

@@ -2,24 +2,54 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <utility>
 #include <sqlite3.h>
 
 namespace emu {
 
 Statement::Statement(Store &store, const char *sql) : m_store(store)
 {
+    store.m_preparedChangesKeptRows = false;
     const int rc = sqlite3_prepare_v2(store.m_db, sql, -1, &m_stmt, nullptr);
+    m_changesKeptRows = std::exchange(store.m_preparedChangesKeptRows, false);
     if (rc != SQLITE_OK) {
         m_stmt = nullptr;
         store.noteFailure(rc);
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(m_stmt); }
+void Statement::beforeStep()
+{
+    errno = 0;
+    if (m_changesKeptRows)
+        m_store.forgetKeptRows();
+}
+
+Statement::~Statement()
+{
+    setOnRow(false);
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::setOnRow(bool onRow)
+{
+    if (onRow == m_onRow)
+        return;
+    m_onRow = onRow;
+    auto &list = m_store.m_onRow;
+    if (onRow)
+        list.push_back(this);
+    else
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
 
 bool Statement::failed(int rc)
 {
+    m_lastFailed = true;
     m_store.noteFailure(rc);
     return false;
 }
@@ -30,6 +60,7 @@ Statement &Statement::reset()
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
     }
+    setOnRow(false);
     return *this;
 }
 
@@ -72,8 +103,10 @@ bool Statement::step()
 {
     if (!m_stmt)
         return false;
-    errno = 0;
+    beforeStep();
+    m_lastFailed = false;
     const int rc = sqlite3_step(m_stmt);
+    setOnRow(rc != SQLITE_DONE);
     if (rc == SQLITE_ROW)
         return true;
     return rc == SQLITE_DONE ? false : failed(rc);
@@ -83,11 +116,25 @@ bool Statement::exec()
 {
     if (!m_stmt)
         return false;
+    beforeStep();
+    m_lastFailed = false;
     int rc;
-    errno = 0;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
+    setOnRow(rc != SQLITE_DONE);
     return rc == SQLITE_DONE || failed(rc);
+}
+
+int Statement::execQuietly()
+{
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    beforeStep();
+    int rc;
+    while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
+    }
+    setOnRow(rc != SQLITE_DONE);
+    return rc;
 }
 
 QVariant Statement::column(int index) const
@@ -156,13 +203,14 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
     std::unique_ptr<Store> store(new Store);
     store->m_path = path;
     if (sqlite3_open_v2(path.toUtf8().constData(), &store->m_db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
         if (error)
             *error = store->lastError();
         return nullptr;
     }
     sqlite3_busy_timeout(store->m_db, kDefaultBusyWaitMs);
+    sqlite3_set_authorizer(store->m_db, &Store::authorize, store.get());
     if (const QString refused = store->checkOwnership(); !refused.isEmpty()) {
         if (error)
             *error = refused;
@@ -196,12 +244,46 @@ Store::~Store()
 
 // A begin() inside an open transaction opens a savepoint, so a command that runs another
 // command (a raw frame carried by ExchangeBytes) gives the inner one its own commit or rollback.
-bool Store::begin()
+bool Store::begin(Access access)
 {
-    if (!execute(m_depth > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE"))
+    if (!control(m_depth > 0 ? "SAVEPOINT nested" : access == Access::Read ? "BEGIN" : "BEGIN IMMEDIATE"))
         return false;
     ++m_depth;
+    if (m_depth == 1)
+        checkKeptRows();
     return true;
+}
+
+// PRAGMA data_version changes when another connection has committed since it was last read.
+void Store::checkKeptRows()
+{
+    Statement &s = statement("PRAGMA data_version");
+    const qint64 version = s.step() ? s.column(0).toLongLong() : -1;
+    s.reset();
+    if (version < 0 || version != m_dataVersion)
+        forgetKeptRows();
+    m_dataVersion = version;
+}
+
+void Store::forgetKeptRows()
+{
+    m_keptValues.clear();
+    m_keptCells.clear();
+}
+
+int Store::authorize(void *store, int action, const char *table, const char *, const char *, const char *)
+{
+    if ((action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE) && table
+        && (std::strcmp(table, "state") == 0 || std::strcmp(table, "cells") == 0))
+        static_cast<Store *>(store)->m_preparedChangesKeptRows = true;
+    return SQLITE_OK;
+}
+
+Statement &Store::ownStatement(const char *sql)
+{
+    Statement &s = statement(sql);
+    s.m_changesKeptRows = false;
+    return s;
 }
 
 // The first failure of a transaction is the one the answer tells; later ones (often its
@@ -212,6 +294,7 @@ void Store::noteFailure(int rc)
     // limit gives a plain I/O error), so errno is taken as the failed call left it: the calls
     // below clear it before they start.
     const int callError = errno;
+    forgetKeptRows();
     if (m_failedDepth == 0) {
         const int systemError = sqlite3_system_errno(m_db);
         m_fault = Fault{rc, systemError != 0 ? systemError : callError, QString::fromUtf8(sqlite3_errmsg(m_db))};
@@ -220,16 +303,33 @@ void Store::noteFailure(int rc)
         m_failedDepth = m_depth;
 }
 
-void Store::executeQuietly(const char *sql) { sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr); }
+void Store::executeQuietly(const char *sql)
+{
+    Statement &s = statement(sql);
+    s.execQuietly();
+    s.reset();
+}
+
+// A transaction statement that failed (busy, say) would stay in progress until reset, and
+// keep the transaction from ending; it is reset at once.
+bool Store::control(const char *sql)
+{
+    Statement &s = statement(sql);
+    const bool ok = s.exec();
+    s.reset();
+    return ok;
+}
 
 // A statement stepped to a row and left there keeps its connection reading an old snapshot
 // after the transaction ends; the next BEGIN IMMEDIATE then fails once another connection has
-// written. Ending the outermost transaction therefore resets them all.
+// written. Ending the outermost transaction therefore resets every such statement.
 void Store::resetStatements()
 {
-    for (auto &entry : m_statements)
-        entry.second->reset();
+    while (!m_onRow.empty())
+        m_onRow.back()->reset();
 }
+
+qint64 Store::changeCount() const { return sqlite3_total_changes64(m_db); }
 
 bool Store::commit()
 {
@@ -237,7 +337,7 @@ bool Store::commit()
         resetStatements();
     if (m_failedDepth > 0 && m_failedDepth >= m_depth)
         return false;
-    if (!execute(m_depth > 1 ? "RELEASE nested" : "COMMIT"))
+    if (!control(m_depth > 1 ? "RELEASE nested" : "COMMIT"))
         return false;
     if (m_depth > 0)
         --m_depth;
@@ -248,6 +348,7 @@ bool Store::commit()
 // rollback then has nothing to undo and its own complaint is not a new failure.
 void Store::rollback()
 {
+    forgetKeptRows();
     if (m_depth > 1) {
         executeQuietly("ROLLBACK TO nested");
         executeQuietly("RELEASE nested");
@@ -264,7 +365,10 @@ void Store::rollback()
 bool Store::execute(const char *sql)
 {
     errno = 0;
+    m_preparedChangesKeptRows = false;
     const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (std::exchange(m_preparedChangesKeptRows, false))
+        forgetKeptRows();
     if (rc == SQLITE_OK)
         return true;
     noteFailure(rc);
@@ -283,46 +387,108 @@ Statement &Store::statement(const char *sql)
     return it->second->reset();
 }
 
-bool Store::has(const QString &key)
+namespace {
+
+// A value as the file gives it back once written: bound as Statement::bind binds it, read as
+// Statement::column reads it.
+QVariant storedForm(const QVariant &value)
 {
-    return statement("SELECT 1 FROM state WHERE key = ?").bind(1, key).step();
+    switch (value.typeId()) {
+    case QMetaType::UnknownType: return QVariant();
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return QVariant(static_cast<qint64>(value.toLongLong()));
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return std::isnan(d) ? QVariant() : QVariant(d); // SQLite keeps NaN as NULL
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray b = value.toByteArray();
+        return QVariant(b.isEmpty() ? QByteArray() : b); // an empty blob reads back null
+    }
+    default: return QVariant(QString::fromUtf8(value.toString().toUtf8()));
+    }
 }
+
+} // namespace
+
+std::optional<QVariant> Store::storedValue(const QString &key)
+{
+    if (m_depth > 0)
+        if (const auto it = m_keptValues.constFind(key); it != m_keptValues.constEnd())
+            return *it;
+    Statement &s = ownStatement("SELECT value FROM state WHERE key = ?");
+    s.bind(1, key);
+    std::optional<QVariant> v;
+    if (s.step())
+        v = s.column(0);
+    s.reset();
+    if (m_depth > 0 && !s.lastFailed())
+        m_keptValues.insert(key, v);
+    return v;
+}
+
+bool Store::has(const QString &key) { return storedValue(key).has_value(); }
 
 QVariant Store::value(const QString &key, const QVariant &defaultValue)
 {
-    Statement &s = statement("SELECT value FROM state WHERE key = ?");
-    s.bind(1, key);
-    return s.step() ? s.column(0) : defaultValue;
+    std::optional<QVariant> v = storedValue(key);
+    return v ? *v : defaultValue;
 }
 
 void Store::setValue(const QString &key, const QVariant &value)
 {
-    statement("INSERT INTO state(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
-        .bind(1, key)
-        .bind(2, value)
-        .exec();
+    const bool ok = ownStatement("INSERT INTO state(key, value) VALUES(?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+                        .bind(1, key)
+                        .bind(2, value)
+                        .exec();
+    if (ok && m_depth > 0)
+        m_keptValues.insert(key, storedForm(value));
+    else
+        m_keptValues.remove(key);
 }
 
-void Store::removeValue(const QString &key) { statement("DELETE FROM state WHERE key = ?").bind(1, key).exec(); }
+void Store::removeValue(const QString &key)
+{
+    if (ownStatement("DELETE FROM state WHERE key = ?").bind(1, key).exec() && m_depth > 0)
+        m_keptValues.insert(key, std::nullopt);
+    else
+        m_keptValues.remove(key);
+}
 
 std::optional<QVariant> Store::cell(int table, int row, int field)
 {
-    Statement &s = statement("SELECT value FROM cells WHERE tbl = ? AND row = ? AND field = ?");
+    const CellKey key{table, row, field};
+    if (m_depth > 0)
+        if (const auto it = m_keptCells.find(key); it != m_keptCells.end())
+            return it->second;
+    Statement &s = ownStatement("SELECT value FROM cells WHERE tbl = ? AND row = ? AND field = ?");
     s.bind(1, table).bind(2, row).bind(3, field);
-    if (!s.step())
-        return std::nullopt;
-    return s.column(0);
+    std::optional<QVariant> v;
+    if (s.step())
+        v = s.column(0);
+    s.reset();
+    if (m_depth > 0 && !s.lastFailed())
+        m_keptCells[key] = v;
+    return v;
 }
 
 void Store::setCell(int table, int row, int field, const QVariant &value)
 {
-    statement("INSERT INTO cells(tbl, row, field, value) VALUES(?, ?, ?, ?)"
-              " ON CONFLICT(tbl, row, field) DO UPDATE SET value = excluded.value")
-        .bind(1, table)
-        .bind(2, row)
-        .bind(3, field)
-        .bind(4, value)
-        .exec();
+    const bool ok = ownStatement("INSERT INTO cells(tbl, row, field, value) VALUES(?, ?, ?, ?)"
+                                 " ON CONFLICT(tbl, row, field) DO UPDATE SET value = excluded.value")
+                        .bind(1, table)
+                        .bind(2, row)
+                        .bind(3, field)
+                        .bind(4, value)
+                        .exec();
+    const CellKey key{table, row, field};
+    if (ok && m_depth > 0)
+        m_keptCells[key] = storedForm(value);
+    else
+        m_keptCells.erase(key);
 }
 
 void Store::clearCells() { execute("DELETE FROM cells"); }

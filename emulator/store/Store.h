@@ -3,12 +3,15 @@
 // Every command runs in one transaction, so an acknowledged change survives a crash and two
 // processes that open the same file see one register.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -32,14 +35,29 @@ public:
     bool step();
     // Runs to completion; false on an error.
     bool exec();
+    // Runs to completion without noting a failure on the store; SQLite's result code.
+    int execQuietly();
     QVariant column(int index) const; // 0-based
     bool ok() const { return m_stmt != nullptr; }
 
+    // True when the last step failed.
+    bool lastFailed() const { return m_lastFailed; }
+
 private:
+    friend class Store;
     bool failed(int rc);
+    // A statement left on a row holds its snapshot until it is reset; the store resets those
+    // when the transaction ends.
+    void setOnRow(bool onRow);
+    // Before a step: a statement that changes the rows the store keeps in memory makes it
+    // forget them.
+    void beforeStep();
 
     Store &m_store;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_onRow = false;
+    bool m_lastFailed = false;
+    bool m_changesKeptRows = false; // writes the state or the cells, not through the store's own calls
 };
 
 class Store {
@@ -51,15 +69,22 @@ public:
     ~Store();
 
     // Transactions: one per command. begin() waits while another process holds the file.
+    // A read transaction takes the write lock only when it first writes; when another process
+    // wrote meanwhile, that write fails busy at once (lastFailure() Busy) and the work must be
+    // done again in a write transaction.
     // Nested begin()/commit()/rollback() work on a savepoint of the open transaction.
     // commit() refuses (false, nothing written) when any statement of the transaction or of a
     // savepoint committed into it failed; the caller then rolls back, and lastFailure() and
     // lastError() tell the first failure.
-    bool begin();
+    enum class Access { Write, Read };
+    bool begin(Access access = Access::Write);
     bool commit();
     void rollback();
     // True when a statement of the open transaction failed (and was not rolled back since).
     bool failed() const { return m_failedDepth > 0; }
+    // Rows inserted, changed or deleted through this store so far (rolled back ones too): a
+    // transaction that leaves it unchanged wrote nothing.
+    qint64 changeCount() const;
 
     // Runs a statement that returns nothing (schema set-up, bulk changes).
     bool execute(const char *sql);
@@ -73,6 +98,8 @@ public:
     QString strValue(const QString &key, const QString &defaultValue = {}) { return value(key, defaultValue).toString(); }
     void setValue(const QString &key, const QVariant &value);
     void removeValue(const QString &key);
+    // The value of a key; no value when the key is not there.
+    std::optional<QVariant> storedValue(const QString &key);
 
     // Settings table cells; no value means the model's default holds.
     std::optional<QVariant> cell(int table, int row, int field);
@@ -103,6 +130,19 @@ private:
     Store() = default;
     QString checkOwnership();
     void resetStatements();
+    // The rows of the state and cells tables read or written in this file's present version are
+    // kept in memory and read from there within a transaction. A commit of another connection
+    // (seen when a transaction begins), a rollback, a failure or a statement that changes those
+    // tables behind the store's back makes the store forget them.
+    void checkKeptRows();
+    void forgetKeptRows();
+    // A statement of the store's own that keeps the kept rows up to date itself.
+    Statement &ownStatement(const char *sql);
+    // Notes, while a statement is prepared, whether it changes the state or the cells.
+    static int authorize(void *store, int action, const char *table, const char *, const char *, const char *);
+    using CellKey = std::tuple<int, int, int>;
+    // Runs a transaction control statement (prepared once); false, noted, on a failure.
+    bool control(const char *sql);
     // Records a failed statement against the open transaction (or savepoint).
     void noteFailure(int rc);
     // Runs sql without noting a failure (ending a transaction SQLite may have ended itself).
@@ -114,6 +154,11 @@ private:
     int m_failedDepth = 0; // the outermost level whose work holds a failed statement; 0: none
     std::optional<Fault> m_fault; // the first failure of the transaction, kept until the next one
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
+    std::vector<Statement *> m_onRow; // statements stepped to a row and not reset since
+    QHash<QString, std::optional<QVariant>> m_keptValues; // no value: no such key
+    std::map<CellKey, std::optional<QVariant>> m_keptCells;
+    qint64 m_dataVersion = -1;
+    bool m_preparedChangesKeptRows = false; // set by authorize()
 };
 
 } // namespace emu

@@ -244,6 +244,46 @@ TEST(EmulatorProgram, AKilledRegistersLineIsNotListedAndTheNextStartTakesItsLink
         ::close(master);
 }
 
+// A write is answered only once it is in the state file: a register killed outright right after
+// its answers has lost none of them, queries between the writes notwithstanding.
+TEST(EmulatorProgram, AKilledRegisterKeepsEveryWriteItAnswered)
+{
+    QTemporaryDir dir;
+    EmulatorProcess::Options o;
+    o.tcp = true;
+    o.stateFile = dir.path() + QStringLiteral("/register.sqlite");
+    auto first = std::make_unique<EmulatorProcess>(o);
+    QString error;
+    ASSERT_TRUE(first->start(&error)) << error.toStdString();
+    auto d = tcpDriver(first->tcpPort());
+    d->SetTableNumber(17);
+    d->SetRowNumber(1);
+    d->SetFieldNumber(66);
+    ASSERT_EQ(d->ReadTable(), 0);
+    int value = d->ValueOfFieldInteger();
+    for (int i = 0; i < 25; ++i) {
+        value = value % 11 + 1;
+        d->SetValueOfFieldInteger(value);
+        ASSERT_EQ(d->WriteTable(), 0);
+        ASSERT_EQ(d->GetShortECRStatus(), 0);
+    }
+    value = value % 11 + 1;
+    d->SetValueOfFieldInteger(value);
+    ASSERT_EQ(d->WriteTable(), 0);
+    ASSERT_EQ(::kill(pid_t(first->pid()), SIGKILL), 0);
+    first->waitForExit();
+    d->Disconnect();
+
+    EmulatorProcess second(o);
+    ASSERT_TRUE(second.start(&error)) << error.toStdString();
+    auto again = tcpDriver(second.tcpPort());
+    again->SetTableNumber(17);
+    again->SetRowNumber(1);
+    again->SetFieldNumber(66);
+    ASSERT_EQ(again->ReadTable(), 0);
+    EXPECT_EQ(again->ValueOfFieldInteger(), value);
+}
+
 TEST(EmulatorProgram, SignalsStopItCleanlyWithItsStateKept)
 {
     for (int signal : {SIGINT, SIGTERM}) {

@@ -2,7 +2,10 @@
 // it was, and a failure of the register's own memory answered with a code that says so.
 #include "driver/core/ResultCodes.h"
 #include "driver/core/TZelmar.h"
+#include "emulator/engine/Clock.h"
 #include "emulator/engine/Engine.h"
+#include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/StatusState.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -10,6 +13,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -118,10 +123,90 @@ TEST(StateFile, MemoryHeldByAnotherProcessPastTheWaitHasItsOwnCode)
     driver.SetPassword(30);
     ASSERT_EQ(driver.GetShortECRStatus(), 0);
 
+    driver.SetTableNumber(17);
+    driver.SetRowNumber(1);
+    driver.SetFieldNumber(66);
+    ASSERT_EQ(driver.ReadTable(), 0);
+    const int before = driver.ValueOfFieldInteger();
+    const int after = before % 11 + 1;
+    driver.SetValueOfFieldInteger(after);
+
     RawDb other(path);
     ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
-    EXPECT_EQ(driver.GetShortECRStatus(), zelmar::kRegStateBusy);
+    EXPECT_EQ(driver.WriteTable(), zelmar::kRegStateBusy);
     EXPECT_EQ(driver.ResultCodeDescription(), zelmar::resultCodeText(zelmar::kRegStateBusy));
-    ASSERT_TRUE(other.exec("COMMIT"));
+    // A query changes nothing: it is answered from the state as last committed meanwhile.
     EXPECT_EQ(driver.GetShortECRStatus(), 0);
+    EXPECT_EQ(driver.ReadTable(), 0);
+    EXPECT_EQ(driver.ValueOfFieldInteger(), before);
+    ASSERT_TRUE(other.exec("COMMIT"));
+    driver.SetValueOfFieldInteger(after);
+    EXPECT_EQ(driver.WriteTable(), 0);
+    EXPECT_EQ(driver.ReadTable(), 0);
+    EXPECT_EQ(driver.ValueOfFieldInteger(), after);
+}
+
+// The status query that finds the shift past its 24 hours records the new mode; when another
+// process holds the file then, the query waits for it as a writing command does.
+TEST(StateFile, AQueryThatMustWriteWaitsForAnotherProcessThatHoldsTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    auto engine = emu::Engine::shared(path);
+    ASSERT_TRUE(engine->isOpen()) << engine->error().toStdString();
+    ASSERT_TRUE(engine->transact([&](emu::Store &s) { emu::fn::makeRegistered(s, engine->profile()); }));
+    TZelmar driver;
+    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    driver.SetEmulatorStateFile(path);
+    driver.SetPassword(30);
+    ASSERT_EQ(driver.OpenSession(), 0);
+    ASSERT_TRUE(engine->transact([](emu::Store &s) { emu::setRegisterNow(s, emu::registerNow(s).addSecs(25 * 3600)); }));
+
+    // The other process writes, and commits while the query waits to write.
+    RawDb other(path);
+    ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    ASSERT_TRUE(other.exec("INSERT INTO state(key, value) VALUES('other.process', 1)"));
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec("COMMIT");
+    });
+    const int rc = driver.GetShortECRStatus();
+    release.join();
+    ASSERT_EQ(rc, 0) << driver.ResultCodeDescription().toStdString();
+    EXPECT_EQ(driver.ECRMode(), emu::kModeShiftOver24h);
+    EXPECT_EQ(RawDb(path).number("SELECT value FROM state WHERE key = 'ecr.mode'"), emu::kModeShiftOver24h);
+}
+
+// The register's state read by one command is read again by the next once another process has
+// changed the file in between.
+TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    TZelmar driver;
+    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    driver.SetEmulatorStateFile(path);
+    driver.SetPassword(30);
+    driver.SetTableNumber(17);
+    driver.SetRowNumber(1);
+    driver.SetFieldNumber(66);
+    for (int value : {4, 7}) {
+        SCOPED_TRACE(value);
+        driver.SetValueOfFieldInteger(value);
+        ASSERT_EQ(driver.WriteTable(), 0);
+        ASSERT_EQ(driver.ReadTable(), 0);
+        ASSERT_EQ(driver.ValueOfFieldInteger(), value);
+
+        RawDb other(path);
+        ASSERT_TRUE(other.exec("UPDATE cells SET value = value + 1 WHERE tbl = 17 AND row = 1 AND field = 66"));
+        ASSERT_EQ(driver.ReadTable(), 0);
+        EXPECT_EQ(driver.ValueOfFieldInteger(), value + 1);
+        ASSERT_TRUE(other.exec("DELETE FROM state WHERE key = 'ecr.mode'"));
+        ASSERT_TRUE(other.exec("INSERT INTO state(key, value) VALUES('ecr.mode', 2)"));
+        ASSERT_EQ(driver.GetShortECRStatus(), 0);
+        EXPECT_EQ(driver.ECRMode(), 2);
+        ASSERT_TRUE(other.exec("UPDATE state SET value = 4 WHERE key = 'ecr.mode'"));
+        ASSERT_EQ(driver.GetShortECRStatus(), 0);
+        EXPECT_EQ(driver.ECRMode(), 4);
+    }
 }

@@ -7,6 +7,7 @@
 #include "common/VersionInfo.h"
 #include "driver/wrapper/untDriver.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
@@ -69,6 +70,17 @@ TEST_F(LanguageTest, ChangeTakesEffectOnlyAtTheNextStart)
     EXPECT_EQ(GetLanguage(), QStringLiteral("RU")) << "the running program keeps its language";
     ResetLanguageCache();  // as at the next start
     EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
+}
+
+TEST_F(LanguageTest, TheToolkitsOwnButtonsFollowTheLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("RU")));
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("RU"))) << "a second time replaces the first";
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("EN")));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 TEST(VersionInfo, FileVersionHasFourNumbers)
