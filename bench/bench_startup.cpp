@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -63,6 +64,8 @@ void BareMainWindow(benchmark::State &state)
     }
 }
 BENCHMARK(BareMainWindow)->Unit(benchmark::kMillisecond);
+
+constexpr double kResidentGoalMb = 60;
 
 // A "Name:   1234 kB" line of /proc/PID/status, in kB.
 std::optional<long> StatusKb(qint64 Pid, const char *Name)
@@ -126,9 +129,14 @@ void ReportProgramResidentSize()
     }
     const std::optional<long> rss = StatusKb(pid, "VmRSS");
     const std::optional<long> peak = StatusKb(pid, "VmHWM");
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) != 3)
+        load[0] = load[1] = load[2] = -1;
     if (idle && rss && peak)
-        std::printf("Tarvelbench resident size after start: %.1f MB (peak %.1f MB), idle after %lld ms\n",
-                    double(*rss) / 1024, double(*peak) / 1024, static_cast<long long>(idleSince));
+        std::printf("Tarvelbench resident size after start: %.1f MB (peak %.1f MB), idle after %lld ms"
+                    "  goal <= %.0f MB: %s  [load %.2f %.2f %.2f]\n",
+                    double(*rss) / 1024, double(*peak) / 1024, static_cast<long long>(idleSince), kResidentGoalMb,
+                    double(*rss) / 1024 <= kResidentGoalMb ? "met" : "NOT met", load[0], load[1], load[2]);
     else
         std::printf("Tarvelbench resident size: not measured (the program did not go idle)\n");
     bench.kill();
@@ -146,7 +154,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{{"BenchStartup", "BareMainWindow"}});
+    RatioReporter reporter(std::vector<RatioReporter::Ratio>{{"BenchStartup", "BareMainWindow", 3.0}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     FreeDriver();
