@@ -11,11 +11,11 @@ sanitizers=("$@")
 
 # program:gtest filter
 tests=(
-  "test_common:NotifyThread.*"
-  "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*"
-  "test_emulator:TcpServerPeers.*"
-  "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*"
-  "test_testbench:PageWorker.*:ConnectionTestWorker.*"
+  "test_common:NotifyThread.*:ServiceManagerBus.*"
+  "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*:PaymentMethods.*:*FirmwareUpdate*:PrintServer.*"
+  "test_emulator:TcpServerPeers.*:XmodemReceiver.*:FirmwareInFrames.*:RestartingEmulator.*:MarkingServer.*"
+  "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*:LinkCheck.*:NetworkPass.*"
+  "test_testbench:PageWorker.*:ConnectionTestWorker.*:CashControl*:PayManPage.*:OtherPages.*Test*:DumpPage.*:SlowDumpPage.*:PrintServerPage.*:CardAndFirmwarePages.*"
 )
 programs=()
 for t in "${tests[@]}"; do programs+=("${t%%:*}"); done

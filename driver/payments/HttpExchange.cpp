@@ -5,9 +5,9 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QThread>
 
 #include <memory>
+#include <thread>
 
 namespace zelmar::http {
 
@@ -52,10 +52,11 @@ Answer run(const QByteArray &verb, const QUrl &url, const QByteArray &body, int 
 
 Answer exchange(const QByteArray &verb, const QUrl &url, const QByteArray &body, int timeoutMs)
 {
+    // A thread of its own, whose event loop carries the request: the caller's thread may be one
+    // whose events must not run meanwhile. Joining it hands the answer over.
     Answer answer;
-    std::unique_ptr<QThread> thread(QThread::create([&] { answer = run(verb, url, body, timeoutMs); }));
-    thread->start();
-    thread->wait();
+    std::thread thread([&] { answer = run(verb, url, body, timeoutMs); });
+    thread.join();
     return answer;
 }
 

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 namespace {
 
 // systemd's manager and its units as a stand-in on the bus: LoadUnit gives a unit's object
@@ -28,12 +30,21 @@ public:
         QString Load;
         QString Active;
     };
-    QMap<QString, TUnit> Units; // by unit name
+    QMap<QString, TUnit> Units; // by unit name, set before the stand-in is on the bus
+
+    // The bus library's thread asks it; the units go under the same lock as they are read,
+    // the library's own locks being out of the thread checker's sight.
+    ~TFakeSystemd() override
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        Units.clear();
+    }
 
     QString introspect(const QString &) const override { return {}; }
 
     bool handleMessage(const QDBusMessage &Message, const QDBusConnection &Connection) override
     {
+        std::lock_guard<std::mutex> lock(FLock);
         const QString prefix = QStringLiteral("/org/freedesktop/systemd1/unit/");
         if (Message.member() == QLatin1String("LoadUnit")) {
             const QString name = Message.arguments().value(0).toString();
@@ -52,6 +63,9 @@ public:
         }
         return false;
     }
+
+private:
+    std::mutex FLock;
 };
 
 class ServiceManagerBus : public ::testing::Test {
