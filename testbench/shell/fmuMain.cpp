@@ -254,6 +254,7 @@ void TfmMain::BuildGroup(int Index)
     TfmTabbedPage *group = FGroupPages.at(static_cast<size_t>(Index));
     const std::vector<TPageFactory> factories = std::exchange(FUnbuiltPages[static_cast<size_t>(Index)], {});
     FPages->DropPending(group);
+    group->PageControl();
     if (factories.empty())
         return;
     std::vector<TPage *> made;
