@@ -133,6 +133,16 @@ void LoadControlParams(const QString &Prefix, QWidget *Container, TRegistryStore
     WalkControls(Prefix, Container, [&Store](QWidget *control, const QString &name) { LoadControl(control, name, Store); });
 }
 
+QString SavedNameOf(const QString &Prefix, const QWidget *Form, const QWidget *Part)
+{
+    QStringList parts;
+    for (const QWidget *w = Part; w && w != Form; w = w->parentWidget())
+        if (!IsQtInternal(w))
+            parts.prepend(w->objectName());
+    parts.prepend(Prefix);
+    return parts.join(u'.');
+}
+
 void SelectFirstItems(QWidget *Container)
 {
     for (QComboBox *combo : Container->findChildren<QComboBox *>())

@@ -24,6 +24,9 @@ void SaveControlParams(const QString &Prefix, QWidget *Container, TRegistryStore
 // Restores what SaveControlParams saved. Missing values leave the control as it is; a list
 // index outside the list selects the first item.
 void LoadControlParams(const QString &Prefix, QWidget *Container, TRegistryStore &Store);
+// The name under which SaveControlParams(Prefix, Form, ...) keeps the values below Part, a
+// widget inside Form: restoring Part alone is LoadControlParams(SavedNameOf(...), Part, ...).
+QString SavedNameOf(const QString &Prefix, const QWidget *Form, const QWidget *Part);
 // Selects the first item of every drop-down list below Container.
 void SelectFirstItems(QWidget *Container);
 

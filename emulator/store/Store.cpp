@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QByteArray>
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -171,6 +176,86 @@ qint64 queryInt(sqlite3 *db, const char *sql)
 
 } // namespace
 
+// Copies the write-ahead log back into the state file away from the commands. A commit appends
+// to the log, which is what makes it last; copying the log back waits for the disk twice, so it
+// runs on a thread and a connection of its own once the log has grown past kCheckpointPages,
+// as SQLite would otherwise do within the commit that crosses that size.
+class Store::Checkpointer {
+public:
+    explicit Checkpointer(const QString &path) : m_path(path.toUtf8()), m_thread([this] { run(); }) {}
+    ~Checkpointer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_cv.notify_one();
+        m_thread.join();
+    }
+    Checkpointer(const Checkpointer &) = delete;
+    Checkpointer &operator=(const Checkpointer &) = delete;
+
+    void logGrew()
+    {
+        if (m_due.exchange(true))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cv.notify_one();
+    }
+
+private:
+    // A connection of its own to the file; null when it cannot be had now. A connection finds
+    // the file's log when it first reads the file.
+    sqlite3 *openLog() const
+    {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(m_path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return db;
+        sqlite3_close(db);
+        return nullptr;
+    }
+
+    void run()
+    {
+        sqlite3 *db = nullptr;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_cv.wait(lock, [this] { return m_stop || m_due; });
+                if (m_stop)
+                    break;
+            }
+            if (!db)
+                db = openLog();
+            // A passive copy takes no lock that a command waits for; what it cannot copy now (a
+            // reader still needs it) is copied the next time.
+            if (db)
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            m_due = false;
+        }
+        sqlite3_close(db);
+    }
+
+    const QByteArray m_path;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_stop = false;
+    std::atomic<bool> m_due{false};
+    std::thread m_thread; // last: it starts once the rest is ready
+};
+
+int Store::walCommitted(void *store, sqlite3 *, const char *, int pages)
+{
+    auto *self = static_cast<Store *>(store);
+    if (pages >= kCheckpointPages) {
+        if (!self->m_checkpointer)
+            self->m_checkpointer = std::make_unique<Checkpointer>(self->m_path);
+        self->m_checkpointer->logGrew();
+    }
+    return SQLITE_OK;
+}
+
 // Tells what the file is before anything is written to it: empty, a register state (marked, or
 // made before files were marked: a "state" table that names the model), or someone else's.
 // Empty when the file may be used; otherwise why not.
@@ -211,6 +296,8 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
     }
     sqlite3_busy_timeout(store->m_db, kDefaultBusyWaitMs);
     sqlite3_set_authorizer(store->m_db, &Store::authorize, store.get());
+    // Takes the place of SQLite's own copying at commit.
+    sqlite3_wal_hook(store->m_db, &Store::walCommitted, store.get());
     if (const QString refused = store->checkOwnership(); !refused.isEmpty()) {
         if (error)
             *error = refused;
@@ -237,6 +324,9 @@ std::unique_ptr<Store> Store::open(const QString &path, QString *error)
 
 Store::~Store()
 {
+    // The checkpointer's connection closes first: the last one to close copies the whole log
+    // back and removes it.
+    m_checkpointer.reset();
     m_statements.clear();
     if (m_db)
         sqlite3_close(m_db);

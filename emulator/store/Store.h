@@ -46,8 +46,9 @@ public:
 private:
     friend class Store;
     bool failed(int rc);
-    // A statement left on a row holds its snapshot until it is reset; the store resets those
-    // when the transaction ends.
+    // A statement left unfinished (on a row, or stopped by an error such as busy) holds its
+    // snapshot, and its transaction, until it is reset; the store resets those when the
+    // transaction ends.
     void setOnRow(bool onRow);
     // Before a step: a statement that changes the rows the store keeps in memory makes it
     // forget them.
@@ -141,6 +142,10 @@ private:
     // Notes, while a statement is prepared, whether it changes the state or the cells.
     static int authorize(void *store, int action, const char *table, const char *, const char *, const char *);
     using CellKey = std::tuple<int, int, int>;
+    // Copies the write-ahead log back into the file on a thread of its own (see Store.cpp).
+    class Checkpointer;
+    static constexpr int kCheckpointPages = 1000;
+    static int walCommitted(void *store, sqlite3 *db, const char *name, int pages);
     // Runs a transaction control statement (prepared once); false, noted, on a failure.
     bool control(const char *sql);
     // Records a failed statement against the open transaction (or savepoint).
@@ -154,11 +159,12 @@ private:
     int m_failedDepth = 0; // the outermost level whose work holds a failed statement; 0: none
     std::optional<Fault> m_fault; // the first failure of the transaction, kept until the next one
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
-    std::vector<Statement *> m_onRow; // statements stepped to a row and not reset since
+    std::vector<Statement *> m_onRow; // statements stepped, not run to their end, and not reset since
     QHash<QString, std::optional<QVariant>> m_keptValues; // no value: no such key
     std::map<CellKey, std::optional<QVariant>> m_keptCells;
     qint64 m_dataVersion = -1;
     bool m_preparedChangesKeptRows = false; // set by authorize()
+    std::unique_ptr<Checkpointer> m_checkpointer; // made when the log first grows past kCheckpointPages
 };
 
 } // namespace emu

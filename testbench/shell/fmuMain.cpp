@@ -110,7 +110,6 @@ void TfmMain::FormCreate(const std::vector<TPageGroup> &Catalogue)
         FPages = std::make_unique<TPages>();
         PageNotifier().SetOnChange([this](TPage *, bool Value) { PagesChanged(Value); });
         CreatePages(Catalogue);
-        InitializePages();
         LoadParams();
         ApplyRestoredPassword();
         SetApplicationTitle(GetRes("Тест драйвера кассовой техники"));
@@ -243,9 +242,33 @@ void TfmMain::CreatePages(const std::vector<TPageGroup> &Catalogue)
 {
     for (const TPageGroup &group : Catalogue) {
         TfmTabbedPage *groupPage = AddTabbedPage(group.DisplayName());
+        const int index = static_cast<int>(FUnbuiltPages.size());
+        FUnbuiltPages.push_back(group.Pages);
         for (TPageFactory factory : group.Pages)
-            AddTabItem(groupPage, factory);
+            FPages->AddPending(groupPage, factory.Class, [this, index] { BuildGroup(index); });
     }
+}
+
+void TfmMain::BuildGroup(int Index)
+{
+    TfmTabbedPage *group = FGroupPages.at(static_cast<size_t>(Index));
+    const std::vector<TPageFactory> factories = std::exchange(FUnbuiltPages[static_cast<size_t>(Index)], {});
+    FPages->DropPending(group);
+    group->PageControl();
+    if (factories.empty())
+        return;
+    std::vector<TPage *> made;
+    const TPage *after = group;
+    for (TPageFactory factory : factories) {
+        made.push_back(AddTabItem(group, factory, after));
+        after = made.back();
+    }
+    for (TPage *page : made)
+        page->Initialize();
+    SelectFirstItems(group);
+    TRegistryStore store;
+    if (store.OpenKey(QString::fromLatin1(kBenchParamsKey), false))
+        LoadControlParams(SavedNameOf(QString::fromLatin1(kFormName), this, group), group, store);
 }
 
 TfmTabbedPage *TfmMain::AddTabbedPage(const QString &Name)
@@ -264,7 +287,7 @@ TfmTabbedPage *TfmMain::AddTabbedPage(const QString &Name)
     return page;
 }
 
-void TfmMain::AddTabItem(TfmTabbedPage *Group, TPageFactory Factory)
+TPage *TfmMain::AddTabItem(TfmTabbedPage *Group, TPageFactory Factory, const TPage *After)
 {
     TPage *page = Factory(Group);
     if (page->objectName().isEmpty()) {
@@ -275,7 +298,8 @@ void TfmMain::AddTabItem(TfmTabbedPage *Group, TPageFactory Factory)
         page->setObjectName(UniquePageName(name));
     }
     Group->AddPage(page);
-    page->SetOwner(FPages.get());
+    page->SetOwner(FPages.get(), After);
+    return page;
 }
 
 QString TfmMain::UniquePageName(const QString &BaseName) const
@@ -292,16 +316,11 @@ QString TfmMain::UniquePageName(const QString &BaseName) const
     return name;
 }
 
-void TfmMain::InitializePages()
-{
-    for (int i = 0; i < FPages->Count(); ++i)
-        FPages->Items(i)->Initialize();
-}
-
-TfmTabbedPage *TfmMain::GroupPage(int Index) const
+TfmTabbedPage *TfmMain::GroupPage(int Index)
 {
     if (Index < 0 || Index >= GroupCount())
         return nullptr;
+    BuildGroup(Index);
     return FGroupPages[static_cast<size_t>(Index)];
 }
 

@@ -2,6 +2,10 @@
 // The bench's main window: the list of page groups, the site where the selected group is
 // shown, and the result panel with the outcome of the last driver call and the operator
 // password. It keeps every page's control values and its own state in the settings store.
+//
+// A group's pages are made when the group is first needed: shown, asked for (GroupPage), or
+// one of its pages looked up by class. They get their saved values then; the saved values of a
+// group never made stay in the store as they are.
 
 #include "testbench/shell/untPageCatalogue.h"
 #include "testbench/shell/untPages.h"
@@ -32,8 +36,8 @@ public:
     void ShowPage(TPage *Form);
     TPage *VisiblePage() const { return FVisiblePage; }
     TPages *Pages() const { return FPages.get(); }
-    // The group page of list line Index, or nullptr.
-    TfmTabbedPage *GroupPage(int Index) const;
+    // The group page of list line Index, with its pages made, or nullptr.
+    TfmTabbedPage *GroupPage(int Index);
     int GroupCount() const { return static_cast<int>(FGroupPages.size()); }
 
     void UpdateCaption();
@@ -48,8 +52,10 @@ private:
     void CreateMenus();
     void CreatePages(const std::vector<TPageGroup> &Catalogue);
     TfmTabbedPage *AddTabbedPage(const QString &Name);
-    void AddTabItem(TfmTabbedPage *Group, TPageFactory Factory);
-    void InitializePages();
+    TPage *AddTabItem(TfmTabbedPage *Group, TPageFactory Factory, const TPage *After);
+    // Makes the pages of group Index when they are not made yet; each is initialized and gets
+    // its saved values.
+    void BuildGroup(int Index);
     void LoadParams();
     // Brings the window's size and place within the available part of its screen.
     void KeepOnScreen();
@@ -68,6 +74,7 @@ private:
 
     std::unique_ptr<TPages> FPages;
     std::vector<TfmTabbedPage *> FGroupPages;
+    std::vector<std::vector<TPageFactory>> FUnbuiltPages;  // per group: its pages not made yet
     TPage *FVisiblePage = nullptr;
     QElapsedTimer FOperationTimer;
     bool FCreating = true;

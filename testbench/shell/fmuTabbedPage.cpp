@@ -4,13 +4,23 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TfmTabbedPage::TfmTabbedPage(QWidget *Parent) : TPage(Parent), FPageControl(new QTabWidget(this))
+TfmTabbedPage::TfmTabbedPage(QWidget *Parent) : TPage(Parent)
 {
-    FPageControl->setObjectName(QStringLiteral("PageControl"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FPageControl);
-    connect(FPageControl, &QTabWidget::currentChanged, this, &TfmTabbedPage::TabChanged);
+}
+
+QTabWidget *TfmTabbedPage::PageControl() const
+{
+    if (!FPageControl) {
+        auto *self = const_cast<TfmTabbedPage *>(this);
+        FPageControl = new QTabWidget(self);
+        FPageControl->setObjectName(QStringLiteral("PageControl"));
+        layout()->addWidget(FPageControl);
+        FPageControl->show();
+        connect(FPageControl, &QTabWidget::currentChanged, self, &TfmTabbedPage::TabChanged);
+    }
+    return FPageControl;
 }
 
 void TfmTabbedPage::AddPage(TPage *Page)
@@ -28,14 +38,14 @@ void TfmTabbedPage::AddPage(TPage *Page)
     Page->setAutoFillBackground(false);
     Page->setVisible(true);
     FQuiet = true;
-    FPageControl->addTab(sheet, Page->windowTitle());
+    PageControl()->addTab(sheet, Page->windowTitle());
     FActiveIndex = FPageControl->currentIndex();
     FQuiet = false;
 }
 
 TPage *TfmTabbedPage::PageAt(int Index) const
 {
-    QWidget *sheet = FPageControl->widget(Index);
+    QWidget *sheet = FPageControl ? FPageControl->widget(Index) : nullptr;
     if (!sheet)
         return nullptr;
     if (auto *area = qobject_cast<QScrollArea *>(sheet))
@@ -47,7 +57,7 @@ TPage *TfmTabbedPage::PageAt(int Index) const
 void TfmTabbedPage::SetActiveTab(int Index)
 {
     FQuiet = true;
-    FPageControl->setCurrentIndex(Index);
+    PageControl()->setCurrentIndex(Index);
     FActiveIndex = FPageControl->currentIndex();
     FQuiet = false;
 }

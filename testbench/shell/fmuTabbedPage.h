@@ -1,5 +1,6 @@
 #pragma once
-// A group page: one tab control filling the form, each tab hosting one test page.
+// A group page: one tab control filling the form, each tab hosting one test page. The tab
+// control is made when first asked for, so a group whose pages are never made costs little.
 
 #include "testbench/shell/untPages.h"
 
@@ -10,7 +11,7 @@ class TfmTabbedPage : public TPage {
 public:
     explicit TfmTabbedPage(QWidget *Parent = nullptr);
 
-    QTabWidget *PageControl() const { return FPageControl; }
+    QTabWidget *PageControl() const;
     // Adds a tab that hosts Page, filling it; the tab's text is the page's caption.
     void AddPage(TPage *Page);
     // The page on tab Index, or nullptr when the tab holds no page.
@@ -27,7 +28,7 @@ public:
 private:
     void TabChanged(int Index);
 
-    QTabWidget *FPageControl;
+    mutable QTabWidget *FPageControl = nullptr;
     int FActiveIndex = -1;  // the tab the pages were last told about
     bool FQuiet = false;    // tab changes made by the program itself
 };

@@ -6,11 +6,20 @@
 #include <vector>
 
 class QWidget;
+struct QMetaObject;
 class TPage;
 
-using TPageFactory = TPage *(*)(QWidget *Parent);
+// How a page is made, and its class, known before the page exists (so that a page can be
+// looked up by class while the window has not made it yet).
+struct TPageFactory {
+    TPage *(*Make)(QWidget *Parent);
+    const QMetaObject *Class;
 
-template <class TPageClass> TPage *MakePage(QWidget *Parent) { return new TPageClass(Parent); }
+    TPage *operator()(QWidget *Parent) const { return Make(Parent); }
+};
+
+template <class TPageClass> TPage *NewPage(QWidget *Parent) { return new TPageClass(Parent); }
+template <class TPageClass> inline const TPageFactory MakePage{&NewPage<TPageClass>, &TPageClass::staticMetaObject};
 
 struct TPageGroup {
     const char *Name;   // the built-in text of the list line

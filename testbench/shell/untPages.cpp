@@ -127,12 +127,12 @@ void TPage::EnableButtons(bool Value)
         PageNotifier().Change(this, Value);
 }
 
-void TPage::SetOwner(TPages *Pages)
+void TPage::SetOwner(TPages *Pages, const TPage *After)
 {
     if (FPages)
         FPages->RemoveItem(this);
     if (Pages)
-        Pages->InsertItem(this);
+        Pages->InsertItem(this, After);
 }
 
 // --- TPages -------------------------------------------------------------------------------
@@ -151,9 +151,10 @@ int TPages::GetItemIndex(const TPage *Page) const
     return it == FItems.end() ? -1 : static_cast<int>(it - FItems.begin());
 }
 
-void TPages::InsertItem(TPage *Page)
+void TPages::InsertItem(TPage *Page, const TPage *After)
 {
-    FItems.push_back(Page);
+    const auto anchor = std::find(FItems.begin(), FItems.end(), After);
+    FItems.insert(anchor == FItems.end() ? FItems.end() : anchor + 1, Page);
     Page->FPages = this;
 }
 
@@ -161,6 +162,37 @@ void TPages::RemoveItem(TPage *Page)
 {
     Page->FPages = nullptr;
     FItems.erase(std::remove(FItems.begin(), FItems.end(), Page), FItems.end());
+    DropPending(Page);
+}
+
+void TPages::AddPending(const TPage *Anchor, const QMetaObject *Class, std::function<void()> Make)
+{
+    FPending.push_back({Anchor, Class, std::move(Make)});
+}
+
+void TPages::DropPending(const TPage *Anchor)
+{
+    std::erase_if(FPending, [Anchor](const TPending &p) { return p.Anchor == Anchor; });
+}
+
+bool TPages::HasPending(const TPage *Anchor) const
+{
+    return std::any_of(FPending.begin(), FPending.end(), [Anchor](const TPending &p) { return p.Anchor == Anchor; });
+}
+
+bool TPages::MakePendingOf(const TPage *Anchor, const QMetaObject &Class)
+{
+    const auto match = std::find_if(FPending.begin(), FPending.end(), [&](const TPending &p) {
+        return p.Anchor == Anchor && p.Class->inherits(&Class);
+    });
+    if (match == FPending.end())
+        return false;
+    // The announcements go before the pages are made, so a lookup made meanwhile does not
+    // come back here.
+    const std::function<void()> make = match->Make;
+    DropPending(Anchor);
+    make();
+    return true;
 }
 
 // --- TPageNotifier ------------------------------------------------------------------------

@@ -80,7 +80,8 @@ public:
     // disables the buttons before the main window is told, so that nothing the main window lets
     // run meanwhile (a second click on the same button) can start another operation.
     void EnableButtons(bool Value) override;
-    // Once, after all pages exist and before the saved values are restored.
+    // Once, after the page and the others of its group are made and before its saved values
+    // are restored.
     virtual void Initialize() {}
     // Each time the page is shown: refresh the controls from the driver.
     virtual void UpdatePage() {}
@@ -89,8 +90,9 @@ public:
     // Reserved.
     virtual int LoadDefaults() { return 0; }
 
-    // Moves the page from its list to another (or to none).
-    void SetOwner(TPages *Pages);
+    // Moves the page from its list to another (or to none): right after After when given,
+    // else to the end.
+    void SetOwner(TPages *Pages, const TPage *After = nullptr);
     TPages *Pages() const { return FPages; }
 
 private:
@@ -99,6 +101,10 @@ private:
 };
 
 // The ordered list of all pages. Destroying it frees every page still in it.
+//
+// Pages that are made only when first needed are announced beforehand (AddPending): each by
+// its class, after the page they will be listed behind once made (their anchor, the group page
+// that holds them). A lookup by class that meets such a page makes it there and then.
 class TPages {
 public:
     TPages() = default;
@@ -110,21 +116,44 @@ public:
     TPage *Items(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
     // Position of the page, or -1.
     int GetItemIndex(const TPage *Page) const;
-    // Appends the page and records this list in it.
-    void InsertItem(TPage *Page);
+    // Inserts the page right after After (at the end without After, or when After is not
+    // listed) and records this list in it.
+    void InsertItem(TPage *Page, const TPage *After = nullptr);
     // Clears the page's list and removes it.
     void RemoveItem(TPage *Page);
-    // The first page of class T or a subclass of it, or nullptr.
-    template <class T> T *PageByClass() const
+
+    // Announces a page of class Class, made by Make together with the other pages announced
+    // after the same Anchor; Make lists them right after Anchor.
+    void AddPending(const TPage *Anchor, const QMetaObject *Class, std::function<void()> Make);
+    // Forgets the pages announced after Anchor: they are made now, or never will be.
+    void DropPending(const TPage *Anchor);
+    bool HasPending(const TPage *Anchor) const;
+
+    // The first page of class T or a subclass of it, or nullptr; a page of that class not made
+    // yet is made first.
+    template <class T> T *PageByClass()
     {
-        for (TPage *page : FItems)
+        for (TPage *page : FItems) {
             if (auto *found = dynamic_cast<T *>(page))
                 return found;
+            if (MakePendingOf(page, T::staticMetaObject))
+                return PageByClass<T>();
+        }
         return nullptr;
     }
 
 private:
+    struct TPending {
+        const TPage *Anchor;
+        const QMetaObject *Class;
+        std::function<void()> Make;
+    };
+    // Makes the pages announced after Anchor when one of them is of class Class or a subclass
+    // of it; true when it did.
+    bool MakePendingOf(const TPage *Anchor, const QMetaObject &Class);
+
     std::vector<TPage *> FItems;
+    std::vector<TPending> FPending;
 };
 
 // The one notifier of operation start (False) and end (True); the main window listens.

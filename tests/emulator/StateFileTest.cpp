@@ -8,6 +8,7 @@
 #include "emulator/engine/StatusState.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -209,4 +210,42 @@ TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
         ASSERT_EQ(driver.GetShortECRStatus(), 0);
         EXPECT_EQ(driver.ECRMode(), 4);
     }
+}
+
+// Commands only append to the file's log; the log is copied back into the file itself once it
+// has grown, away from the commands, and the file then holds what they wrote.
+TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    TZelmar driver;
+    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    driver.SetEmulatorStateFile(path);
+    driver.SetPassword(30);
+    driver.SetTableNumber(17);
+    driver.SetRowNumber(1);
+    driver.SetFieldNumber(66);
+    int value = 1;
+    for (int i = 0; i < 1500; ++i) { // each write adds at least a page to the log
+        value = value % 11 + 1;
+        driver.SetValueOfFieldInteger(value);
+        ASSERT_EQ(driver.WriteTable(), 0);
+    }
+
+    // The file alone, without its log, as a copy of it shows.
+    const QString copy = dir.path() + QStringLiteral("/copy.sqlite");
+    qint64 copied = -1;
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (watchdog.elapsed() < 30000) {
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral("-wal"));
+        QFile::remove(copy + QStringLiteral("-shm"));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        copied = RawDb(copy).number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66");
+        if (copied == 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(copied, 1) << "the writes stay in the log only";
 }

@@ -117,11 +117,12 @@ TEST_F(MainWindowTest, CatalogueListsTwelveGroupsAndFirstStartShowsGroup01)
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
-TEST_F(MainWindowTest, FirstStartInitializesEveryPageThenRefreshesOnlyTheFirstTab)
+TEST_F(MainWindowTest, FirstStartInitializesTheShownGroupsPagesThenRefreshesOnlyTheFirstTab)
 {
     TfmMain &w = Open();
     EXPECT_EQ(PageLog(), QStringList({QStringLiteral("A.Initialize"), QStringLiteral("B.Initialize"),
-                                      QStringLiteral("C.Initialize"), QStringLiteral("A.UpdatePage")}));
+                                      QStringLiteral("A.UpdatePage")}))
+        << "the pages of a group not shown are not made";
     EXPECT_EQ(w.VisiblePage(), w.GroupPage(0));
     EXPECT_EQ(w.GroupPage(0)->PageControl()->currentIndex(), 0);
     // Lists start on their first item, whatever Initialize picked.
@@ -217,6 +218,41 @@ TEST_F(MainWindowTest, ClosingSavesWindowStateAndPageControlsForTheNextStart)
     EXPECT_EQ(restored->cbChoice->currentIndex(), 3);
 }
 
+// A group's pages are made when first needed. Until then their saved values stay in the store
+// as they are; a page looked up by class is made with its group and gets its saved values.
+TEST_F(MainWindowTest, AGroupNeverShownKeepsItsSavedValuesAndGetsThemWhenLookedUp)
+{
+    const QString cValue = QStringLiteral("fmMain.pnlMain.pnlSite.fmTabbedPage_1.PageControl..fmProbeC.edtValue");
+    const QString cChoice = QStringLiteral("fmMain.pnlMain.pnlSite.fmTabbedPage_1.PageControl..fmProbeC.cbChoice");
+    StoreString(cValue, QStringLiteral("Сохранено"));
+    StoreInteger(cChoice, 2);
+    Open();
+    EXPECT_FALSE(PageLog().contains(QStringLiteral("C.Initialize")));
+    Close();
+    {
+        TRegistryStore store;
+        ASSERT_TRUE(store.OpenKey(QString::fromLatin1(kBenchParamsKey), false));
+        EXPECT_EQ(store.ReadString(cValue), QStringLiteral("Сохранено"));
+        EXPECT_EQ(store.ReadInteger(cChoice), 2);
+        EXPECT_FALSE(store.ValueExists(QStringLiteral("fmMain.pnlMain.pnlSite.fmTabbedPage_1.PageControl..fmStatusProbe.edtMode")));
+    }
+
+    TfmMain &w = Open();
+    PageLog().clear();
+    TfmProbeC *c = w.Pages()->PageByClass<TfmProbeC>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(PageLog(), QStringList({QStringLiteral("C.Initialize")})) << "made, not shown";
+    EXPECT_EQ(c->edtValue->text(), QStringLiteral("Сохранено"));
+    EXPECT_EQ(c->cbChoice->currentIndex(), 2) << "the saved value comes after Initialize";
+    EXPECT_NE(w.Pages()->PageByClass<TfmStatusProbe>(), nullptr) << "made with its group";
+    EXPECT_EQ(w.VisiblePage(), w.GroupPage(0));
+    c->edtValue->setText(QStringLiteral("Изменено"));
+    Close();
+    TRegistryStore store;
+    ASSERT_TRUE(store.OpenKey(QString::fromLatin1(kBenchParamsKey), false));
+    EXPECT_EQ(store.ReadString(cValue), QStringLiteral("Изменено"));
+}
+
 TEST_F(MainWindowTest, StoredDropDownIndexPastTheListRestoresTheFirstItem)
 {
     StoreInteger(kProbeAChoice, 7);
@@ -229,7 +265,9 @@ TEST_F(MainWindowTest, SwitchingGroupsLeavesTheOldPageBeforeRefreshingTheNew)
     TfmMain &w = Open();
     PageLog().clear();
     List()->setCurrentRow(1);
-    EXPECT_EQ(PageLog(), QStringList({QStringLiteral("A.UpdateObject"), QStringLiteral("C.UpdatePage")}));
+    EXPECT_EQ(PageLog(), QStringList({QStringLiteral("C.Initialize"), QStringLiteral("A.UpdateObject"),
+                                      QStringLiteral("C.UpdatePage")}))
+        << "the group's pages are made when it is first shown";
     EXPECT_TRUE(w.GroupPage(1)->isVisibleTo(&w));
     EXPECT_FALSE(w.GroupPage(0)->isVisibleTo(&w));
 

@@ -43,6 +43,44 @@ TEST(TPages, KeepsOrderFindsByClassAndMovesPagesBetweenLists)
     b->SetOwner(nullptr);
 }
 
+// Pages announced before they are made: a lookup by class meets them in list order, after
+// their anchor, and makes them there and then, once.
+TEST(TPages, AnAnnouncedPageIsMadeWhenALookupReachesIt)
+{
+    TPages pages;
+    auto first = std::make_unique<TfmTabbedPage>();
+    auto second = std::make_unique<TfmTabbedPage>();
+    first->SetOwner(&pages);
+    second->SetOwner(&pages);
+    auto b = std::make_unique<TfmProbeB>();
+    b->SetOwner(&pages, second.get());
+    std::unique_ptr<TfmProbeA> a;
+    int made = 0;
+    const auto makeFirstGroup = [&] {
+        ++made;
+        a = std::make_unique<TfmProbeA>();
+        a->SetOwner(&pages, first.get());
+    };
+    pages.AddPending(first.get(), &TfmProbeA::staticMetaObject, makeFirstGroup);
+    pages.AddPending(first.get(), &TfmProbeC::staticMetaObject, makeFirstGroup);
+
+    EXPECT_EQ(pages.PageByClass<TfmStatusProbe>(), nullptr);
+    EXPECT_EQ(pages.PageByClass<TfmProbeB>(), b.get());
+    EXPECT_EQ(made, 0) << "no announced page of the class: nothing is made";
+    TfmProbePage *found = pages.PageByClass<TfmProbePage>();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(found, a.get()) << "the announced page comes before b";
+    EXPECT_EQ(pages.GetItemIndex(a.get()), 1) << "listed right after its anchor";
+    EXPECT_FALSE(pages.HasPending(first.get()));
+    EXPECT_EQ(pages.PageByClass<TfmProbeC>(), nullptr) << "announced, but its maker did not make it";
+    EXPECT_EQ(made, 1) << "an anchor's pages are made once";
+
+    pages.AddPending(second.get(), &TfmProbeC::staticMetaObject, [&] { ++made; });
+    second.reset();
+    EXPECT_EQ(pages.PageByClass<TfmProbeC>(), nullptr);
+    EXPECT_EQ(made, 1) << "an anchor that leaves the list takes its announcements along";
+}
+
 TEST(TPages, DestroyingTheListFreesEveryPageOnce)
 {
     // A member page sits on its group's tab as well; it may be listed after its group (as the

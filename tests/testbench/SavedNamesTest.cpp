@@ -37,6 +37,9 @@ TEST(SavedNames, EveryPageControlKeepsItsNameAndFirstValue)
     {
         TMessageRecorder boxes;
         TfmMain window(PageCatalogue());
+        // Pages are made when their group is first needed; every group is needed here.
+        for (int i = 0; i < window.GroupCount(); ++i)
+            ASSERT_NE(window.GroupPage(i), nullptr);
         EXPECT_TRUE(boxes.Boxes.empty());
     }
     FreeDriver();
