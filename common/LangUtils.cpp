@@ -106,6 +106,9 @@ void ResetLanguageCache()
 bool InstallToolkitTranslation(const QString &language)
 {
     static QTranslator *installed = nullptr;
+    // Installing a catalogue sends every widget a language change: only a change does it.
+    if (installed && language != QLatin1String("EN"))
+        return true;
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed;

@@ -77,7 +77,7 @@ TEST_F(LanguageTest, TheToolkitsOwnButtonsFollowTheLanguage)
     const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
     ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("RU")));
     EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
-    ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("RU"))) << "a second time replaces the first";
+    ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("RU"))) << "a second time keeps it";
     EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
     ASSERT_TRUE(InstallToolkitTranslation(QStringLiteral("EN")));
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
