@@ -65,6 +65,23 @@ class ForeignStateFile : public ::testing::TestWithParam<ForeignFile> {};
 INSTANTIATE_TEST_SUITE_P(Files, ForeignStateFile, ::testing::ValuesIn(kForeign),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The driver on a built-in register kept in the file at Path, with the system administrator's
+// password.
+void OnTheBuiltInRegister(TZelmar &Driver, const QString &Path)
+{
+    Driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    Driver.SetEmulatorStateFile(Path);
+    Driver.SetPassword(30);
+}
+
+// A number cell the tests may change freely (table 17, row 1, field 66: 1 to 11).
+void AtTheTestCell(TZelmar &Driver)
+{
+    Driver.SetTableNumber(17);
+    Driver.SetRowNumber(1);
+    Driver.SetFieldNumber(66);
+}
+
 } // namespace
 
 TEST(StateFile, ANewFileIsMarkedAndAnUnmarkedRegisterFileIsAdoptedAndMarked)
@@ -119,14 +136,10 @@ TEST(StateFile, MemoryHeldByAnotherProcessPastTheWaitHasItsOwnCode)
     ASSERT_TRUE(engine->isOpen()) << engine->error().toStdString();
     engine->setBusyWait(100);
     TZelmar driver;
-    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
-    driver.SetEmulatorStateFile(path);
-    driver.SetPassword(30);
+    OnTheBuiltInRegister(driver, path);
     ASSERT_EQ(driver.GetShortECRStatus(), 0);
 
-    driver.SetTableNumber(17);
-    driver.SetRowNumber(1);
-    driver.SetFieldNumber(66);
+    AtTheTestCell(driver);
     ASSERT_EQ(driver.ReadTable(), 0);
     const int before = driver.ValueOfFieldInteger();
     const int after = before % 11 + 1;
@@ -185,12 +198,8 @@ TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/register.sqlite");
     TZelmar driver;
-    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
-    driver.SetEmulatorStateFile(path);
-    driver.SetPassword(30);
-    driver.SetTableNumber(17);
-    driver.SetRowNumber(1);
-    driver.SetFieldNumber(66);
+    OnTheBuiltInRegister(driver, path);
+    AtTheTestCell(driver);
     for (int value : {4, 7}) {
         SCOPED_TRACE(value);
         driver.SetValueOfFieldInteger(value);
@@ -219,12 +228,8 @@ TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/register.sqlite");
     TZelmar driver;
-    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
-    driver.SetEmulatorStateFile(path);
-    driver.SetPassword(30);
-    driver.SetTableNumber(17);
-    driver.SetRowNumber(1);
-    driver.SetFieldNumber(66);
+    OnTheBuiltInRegister(driver, path);
+    AtTheTestCell(driver);
     int value = 1;
     for (int i = 0; i < 1500; ++i) { // each write adds at least a page to the log
         value = value % 11 + 1;

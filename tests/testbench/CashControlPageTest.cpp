@@ -4,6 +4,7 @@
 #include "testbench/pages/peripherals/fmuCashControl.h"
 #include "testbench/pages/peripherals/untCashControlListener.h"
 #include "tests/support/EmulatorProcess.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/testbench/PageOnRegister.h"
 
 #include <QCheckBox>
@@ -23,19 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the event loop until Done says so or a generous watchdog passes; Done's last answer.
-template <class Fn> bool Await(Fn Done, int limitMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!Done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // A port nobody listens on now, for TCP and UDP alike.
 quint16 FreePort()
@@ -98,15 +86,15 @@ TEST(CashControlListener, LinesAreCountedOnceWhereverTheyAreSplit)
         QString error;
         ASSERT_TRUE(l.listener->Open(TCashControlListener::TProtocol::Tcp, 0, &error)) << error.toStdString();
         auto peer = ConnectTo(l.listener->Port());
-        ASSERT_TRUE(Await([&] { return l.listener->PeerCount() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return l.listener->PeerCount() == 1; }));
         QByteArray all;
         for (const QByteArray &piece : c.pieces) {
             peer->write(piece);
             all += piece;
-            ASSERT_TRUE(Await([&] { return l.received.size() == all.size(); }));
+            ASSERT_TRUE(WaitUntil([&] { return l.received.size() == all.size(); }));
         }
         peer->disconnectFromHost();
-        ASSERT_TRUE(Await([&] { return l.listener->PeerCount() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return l.listener->PeerCount() == 0; }));
         EXPECT_EQ(l.received, all);
         EXPECT_EQ(l.lines, c.lines);
     }
@@ -127,7 +115,7 @@ TEST(CashControlListener, EachDatagramIsCountedByItself)
         const qint64 before = l.lines;
         const qsizetype had = l.received.size();
         sender.writeDatagram(c.datagram, QHostAddress::LocalHost, port);
-        ASSERT_TRUE(Await([&] { return l.received.size() == had + c.datagram.size(); }));
+        ASSERT_TRUE(WaitUntil([&] { return l.received.size() == had + c.datagram.size(); }));
         EXPECT_EQ(l.lines - before, c.lines) << c.datagram.toStdString();
     }
 }
@@ -148,16 +136,16 @@ TEST(CashControlListener, PeersBeyondTheBoundAreClosedAndClosingEndsEveryConnect
             n += p->state() == QAbstractSocket::UnconnectedState ? 1 : 0;
         return n;
     };
-    ASSERT_TRUE(Await([&] { return closedPeers() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return closedPeers() == 2; }));
     EXPECT_EQ(l.listener->PeerCount(), 3);
 
     // A line begun before the listener closes is received, and counts.
     for (const auto &p : peers)
         if (p->state() == QAbstractSocket::ConnectedState)
             p->write("partial");
-    ASSERT_TRUE(Await([&] { return l.received.size() == 3 * 7; }));
+    ASSERT_TRUE(WaitUntil([&] { return l.received.size() == 3 * 7; }));
     l.listener->Close();
-    ASSERT_TRUE(Await([&] { return closedPeers() == 5; }));
+    ASSERT_TRUE(WaitUntil([&] { return closedPeers() == 5; }));
     EXPECT_EQ(l.lines, 3);
     EXPECT_FALSE(l.listener->IsOpen());
 }
@@ -198,7 +186,7 @@ TEST_F(CashControlPage, DatagramsAreShownInTheirCodePageAndCountedByLines)
     QUdpSocket sender;
     const auto send = [&](const QByteArray &datagram, qint64 count) {
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
-        ASSERT_TRUE(Await([&] { return page.PacketCount() == count; }));
+        ASSERT_TRUE(WaitUntil([&] { return page.PacketCount() == count; }));
     };
     send(StringToCp866(QStringLiteral("Чек №1\nИтог")), 2);
     EXPECT_EQ(page.memData->toPlainText(), QStringLiteral("Чек №1\nИтог"));
@@ -256,7 +244,7 @@ TEST_F(CashControlPage, AFloodKeepsTheShownTextBoundedAndLosesNoLine)
         block += line;
     for (int i = 0; i < kLines / 1000; ++i)
         peer->write(block);
-    ASSERT_TRUE(Await([&] { return page.PacketCount() == kLines; }, 240000)) << page.PacketCount();
+    ASSERT_TRUE(WaitUntil([&] { return page.PacketCount() == kLines; }, 240000)) << page.PacketCount();
     EXPECT_LE(page.memData->document()->characterCount(), TfmCashControl::kMaxShownChars + 1);
     // What is kept is the newest part, whole lines from the end.
     EXPECT_TRUE(page.memData->toPlainText().endsWith(QString::fromLatin1(line.left(99)) + u'\n'));
@@ -269,9 +257,9 @@ TEST_F(CashControlPage, ThePageGoesWhileAPeerIsConnectedMidLine)
     auto peer = ConnectTo(page->Listener().Port());
     ASSERT_TRUE(peer->waitForConnected(10000));
     peer->write("half a li");
-    ASSERT_TRUE(Await([&] { return page->memData->toPlainText() == QStringLiteral("half a li"); }));
+    ASSERT_TRUE(WaitUntil([&] { return page->memData->toPlainText() == QStringLiteral("half a li"); }));
     page.reset();
-    ASSERT_TRUE(Await([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(WaitUntil([&] { return peer->state() == QAbstractSocket::UnconnectedState; }));
 }
 
 TEST_F(CashControlPage, WhatTheVirtualRegisterPrintsArrivesFromTheEmulator)
@@ -285,14 +273,14 @@ TEST_F(CashControlPage, WhatTheVirtualRegisterPrintsArrivesFromTheEmulator)
     EmulatorProcess emulator(o);
     QString error;
     ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
-    ASSERT_TRUE(Await([&] { return page.Listener().PeerCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return page.Listener().PeerCount() == 1; }));
 
     const QStringList printed = {QStringLiteral("КАССОВЫЙ ЧЕК"), QStringLiteral("Итог: 10.50"), QStringLiteral("Спасибо!")};
     for (const QString &text : printed) {
         driver->SetStringForPrinting(text);
         ASSERT_EQ(driver->PrintString(), 0);
     }
-    ASSERT_TRUE(Await([&] { return page.PacketCount() == printed.size(); })) << page.PacketCount();
+    ASSERT_TRUE(WaitUntil([&] { return page.PacketCount() == printed.size(); })) << page.PacketCount();
     EXPECT_EQ(page.memData->toPlainText(), printed.join(u'\n') + u'\n');
 }
 
