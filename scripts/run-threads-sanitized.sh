@@ -13,7 +13,7 @@ sanitizers=("$@")
 tests=(
   "test_common:NotifyThread.*"
   "test_driver:CallConvention.*Thread*:Links.*Lock*:ObjectLock.*:*ModalDialogLock*:*ExchangeDeadline*:PaymentMethods.*:*FirmwareUpdate*:PrintServer.*"
-  "test_emulator:TcpServerPeers.*:XmodemReceiver.*:FirmwareInFrames.*:RestartingEmulator.*:MarkingServer.*"
+  "test_emulator:TcpServerPeers.*:StateFile.*:XmodemReceiver.*:FirmwareInFrames.*:RestartingEmulator.*:MarkingServer.*"
   "test_wizard:WorkThreadTest.*:UdpListener.*:TcpPage.*:SearchPage.*:SerialSearch.*:LinkCheck.*:NetworkPass.*"
   "test_testbench:PageWorker.*:ConnectionTestWorker.*:CashControl*:PayManPage.*:OtherPages.*Test*:DumpPage.*:SlowDumpPage.*:PrintServerPage.*:CardAndFirmwarePages.*"
 )
