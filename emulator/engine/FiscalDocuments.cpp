@@ -148,11 +148,13 @@ const std::vector<QString> &reportedFields(int docType)
 
 QVariantMap decodeFields(const QByteArray &tlv)
 {
-    QVariantMap f;
     const auto parsed = TlvReader::parse(tlv);
-    if (!parsed)
-        return f;
-    const QList<TlvNode> &nodes = *parsed;
+    return parsed ? decodeFields(*parsed) : QVariantMap();
+}
+
+QVariantMap decodeFields(const QList<TlvNode> &nodes)
+{
+    QVariantMap f;
     const auto text = [&](int number, const QString &name) {
         if (const TlvNode *n = topLevel(nodes, number))
             f.insert(name, TlvReader::toString(n->value).trimmed());
@@ -241,6 +243,17 @@ QStringList documentLines(const Document &doc, int width)
     lines << centred(documentTitle(doc.type), width);
     if (const auto nodes = TlvReader::parse(doc.tlv))
         printedLines(*nodes, 0, width, &lines);
+    return lines;
+}
+
+QStringList headLines(int docType, const QList<TlvNode> &nodes, int width)
+{
+    QStringList lines;
+    lines << centred(documentTitle(docType), width);
+    for (const TlvNode &node : nodes) {
+        const QString name = tagName(node).toUpper();
+        lines << (node.composite ? name : labelled(name, tagValue(node), width));
+    }
     return lines;
 }
 

@@ -20,6 +20,8 @@ const std::vector<QString> &reportedFields(int docType);
 // The reported fields of a document read from its TLV (keys of field::, values as the driver
 // properties take them; amounts in Currency, dates as TDateTime).
 QVariantMap decodeFields(const QByteArray &tlv);
+// The same, of TLVs parsed already.
+QVariantMap decodeFields(const QList<TlvNode> &nodes);
 // The tags that carry reported fields (the inverse of decodeFields), for documents built from
 // their fields.
 void appendFieldTags(TlvWriter &tags, const QVariantMap &fields);
@@ -30,6 +32,9 @@ QByteArray documentMessage(const Document &doc);
 // The printed form: title, then one line per tag with the value set to the right, each at most
 // `width` characters.
 QStringList documentLines(const Document &doc, int width);
+// The lines of documentLines() less those of the tags inside composite tags: the title and one
+// line per top-level tag (a composite one by its name alone).
+QStringList headLines(int docType, const QList<TlvNode> &nodes, int width);
 // The printed lines of the given nodes only (no title).
 QStringList nodeLines(const QList<TlvNode> &nodes, int width);
 // The text form the storage reports (FNGetDocumentAsString): the title, then "name: value"
