@@ -190,18 +190,15 @@ void printDocument(Store &store, const Profile &profile, const Document &doc, co
     case PrintForm::None: return;
     case PrintForm::Whole: printLines(store, documentLines(doc, kPrintWidth)); break;
     case PrintForm::Trailer: {
-        // The trailer: the lines of the date, the storage, the number and the sign. Those are
-        // lines of top-level tags (the tags within a composite one print indented), so only
-        // the head lines of the printed form are looked at.
-        const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"), QStringLiteral("НОМЕР ФД"),
-                                   QStringLiteral("ФП")};
+        // The trailer: the lines of the printed form for the date, the storage, the number and
+        // the sign. Those are lines of top-level tags (the tags within a composite one print
+        // indented).
+        static const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"),
+                                          QStringLiteral("НОМЕР ФД"), QStringLiteral("ФП")};
         QStringList trailer;
         if (isReceiptType(doc.type) && !nodes.isEmpty())
             trailer << nodeLines(printedAttributes(nodes, printmask::mask(store, profile)), kPrintWidth);
-        for (const QString &line : headLines(doc.type, nodes, kPrintWidth))
-            for (const QString &mark : marks)
-                if (line.startsWith(mark + QLatin1Char(' ')))
-                    trailer << line;
+        trailer << headLinesStartingWith(doc.type, nodes, kPrintWidth, marks);
         printLines(store, trailer);
         break;
     }

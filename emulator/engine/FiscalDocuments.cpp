@@ -7,6 +7,7 @@
 #include "emulator/engine/FiscalSign.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace emu::fn {
 
@@ -246,13 +247,31 @@ QStringList documentLines(const Document &doc, int width)
     return lines;
 }
 
-QStringList headLines(int docType, const QList<TlvNode> &nodes, int width)
+QStringList headLinesStartingWith(int docType, const QList<TlvNode> &nodes, int width, const QStringList &words)
 {
+    QStringList prefixes;
+    for (const QString &word : words)
+        prefixes << word + QLatin1Char(' ');
     QStringList lines;
-    lines << centred(documentTitle(docType), width);
+    const auto take = [&](const QString &line) {
+        for (const QString &prefix : prefixes)
+            if (line.startsWith(prefix))
+                lines << line;
+    };
+    take(centred(documentTitle(docType), width));
     for (const TlvNode &node : nodes) {
         const QString name = tagName(node).toUpper();
-        lines << (node.composite ? name : labelled(name, tagValue(node), width));
+        if (node.composite) {
+            take(name);
+            continue;
+        }
+        // The line is the name, one space or more and the value: it can begin with a prefix
+        // only when the name and a space begin with the prefix, or the prefix with them. Only
+        // then is the value laid out.
+        const QString spaced = name + QLatin1Char(' ');
+        if (std::any_of(prefixes.cbegin(), prefixes.cend(),
+                        [&](const QString &p) { return spaced.startsWith(p) || p.startsWith(spaced); }))
+            take(labelled(name, tagValue(node), width));
     }
     return lines;
 }

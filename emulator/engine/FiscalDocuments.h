@@ -32,9 +32,10 @@ QByteArray documentMessage(const Document &doc);
 // The printed form: title, then one line per tag with the value set to the right, each at most
 // `width` characters.
 QStringList documentLines(const Document &doc, int width);
-// The lines of documentLines() less those of the tags inside composite tags: the title and one
-// line per top-level tag (a composite one by its name alone).
-QStringList headLines(int docType, const QList<TlvNode> &nodes, int width);
+// The lines of documentLines() (of a document of this type and these TLVs) that are not
+// indented and begin with one of the words followed by a space, in order; a line that begins
+// with two of them is there twice. The other lines are not laid out.
+QStringList headLinesStartingWith(int docType, const QList<TlvNode> &nodes, int width, const QStringList &words);
 // The printed lines of the given nodes only (no title).
 QStringList nodeLines(const QList<TlvNode> &nodes, int width);
 // The text form the storage reports (FNGetDocumentAsString): the title, then "name: value"
