@@ -51,12 +51,18 @@ QDateTime now(Store &store)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-std::optional<Document> lastStored(Store &store)
+// The number and the moment of the last document of the archive.
+struct LastDocument {
+    quint32 number = 0;
+    QDateTime moment;
+};
+
+std::optional<LastDocument> lastStored(Store &store)
 {
-    Statement &s = store.statement("SELECT number FROM fn_documents ORDER BY number DESC LIMIT 1");
+    Statement &s = store.statement("SELECT number, moment FROM fn_documents ORDER BY number DESC LIMIT 1");
     if (!s.step())
         return std::nullopt;
-    return document(store, static_cast<quint32>(s.column(0).toLongLong()));
+    return LastDocument{static_cast<quint32>(s.column(0).toLongLong()), fromTDateTime(s.column(1).toDouble())};
 }
 
 bool signInUse(Store &store, quint32 sign)
@@ -176,24 +182,23 @@ QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
     return printed;
 }
 
-void printDocument(Store &store, const Profile &profile, const Document &doc, PrintForm form)
+// `nodes` are the document's TLVs, parsed.
+void printDocument(Store &store, const Profile &profile, const Document &doc, const QList<TlvNode> &nodes,
+                   PrintForm form)
 {
     switch (form) {
     case PrintForm::None: return;
     case PrintForm::Whole: printLines(store, documentLines(doc, kPrintWidth)); break;
     case PrintForm::Trailer: {
-        const QStringList all = documentLines(doc, kPrintWidth);
-        // The trailer: the lines of the date, the storage, the number and the sign.
-        const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"), QStringLiteral("НОМЕР ФД"),
-                                   QStringLiteral("ФП")};
+        // The trailer: the lines of the printed form for the date, the storage, the number and
+        // the sign. Those are lines of top-level tags (the tags within a composite one print
+        // indented).
+        static const QStringList marks = {QStringLiteral("ДАТА, ВРЕМЯ"), QStringLiteral("НОМЕР ФН"),
+                                          QStringLiteral("НОМЕР ФД"), QStringLiteral("ФП")};
         QStringList trailer;
-        if (isReceiptType(doc.type))
-            if (const auto nodes = TlvReader::parse(doc.tlv))
-                trailer << nodeLines(printedAttributes(*nodes, printmask::mask(store, profile)), kPrintWidth);
-        for (const QString &line : all)
-            for (const QString &mark : marks)
-                if (line.startsWith(mark + QLatin1Char(' ')))
-                    trailer << line;
+        if (isReceiptType(doc.type) && !nodes.isEmpty())
+            trailer << nodeLines(printedAttributes(nodes, printmask::mask(store, profile)), kPrintWidth);
+        trailer << headLinesStartingWith(doc.type, nodes, kPrintWidth, marks);
         printLines(store, trailer);
         break;
     }
@@ -203,10 +208,10 @@ void printDocument(Store &store, const Profile &profile, const Document &doc, Pr
 }
 
 
-// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order).
-void countInTotals(Store &store, const Document &doc)
+// A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order);
+// `nodes` are its TLVs, parsed (none when they did not parse).
+void countInTotals(Store &store, const Document &doc, const std::optional<QList<TlvNode>> &nodes)
 {
-    const auto nodes = TlvReader::parse(doc.tlv);
     if (!nodes)
         return;
     const auto amount = [&](int number) -> qint64 {
@@ -235,10 +240,10 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         return kResultOtherState;
     if (!draft.tags.ok())
         return kResultTlvTooLarge;
-    if (freeDocuments(store, profile) <= 0)
+    if (archiveFull(store, profile))
         return kResultArchiveFull;
     const QDateTime moment = now(store);
-    const std::optional<Document> last = lastStored(store);
+    const std::optional<LastDocument> last = lastStored(store);
     if (last && moment < last->moment)
         return kResultBadDateTime;
 
@@ -268,7 +273,8 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         return kResultTlvTooLarge;
     doc.fiscalSign = fiscalSignOf(signature);
     doc.tlv = body.data();
-    doc.fields = decodeFields(doc.tlv);
+    const std::optional<QList<TlvNode>> nodes = TlvReader::parse(doc.tlv);
+    doc.fields = nodes ? decodeFields(*nodes) : QVariantMap();
 
     store.statement("INSERT INTO fn_documents(number, type, moment, fiscal_sign, ofd_ticket, fields, tlv)"
                     " VALUES(?, ?, ?, ?, 0, '{}', ?)")
@@ -281,10 +287,10 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
     dropKeptTags(store, store.intValue(key::openDocumentNumber, 0));
     finishOpenDocument(store);
     if (isReceiptType(doc.type)) {
-        countInTotals(store, doc);
+        countInTotals(store, doc, nodes);
         marking::noteReceiptArchived(store, doc);
     }
-    printDocument(store, profile, doc, draft.print);
+    printDocument(store, profile, doc, nodes ? *nodes : QList<TlvNode>(), draft.print);
     if (out)
         *out = doc;
     return 0;

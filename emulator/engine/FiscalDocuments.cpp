@@ -7,6 +7,7 @@
 #include "emulator/engine/FiscalSign.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace emu::fn {
 
@@ -148,11 +149,13 @@ const std::vector<QString> &reportedFields(int docType)
 
 QVariantMap decodeFields(const QByteArray &tlv)
 {
-    QVariantMap f;
     const auto parsed = TlvReader::parse(tlv);
-    if (!parsed)
-        return f;
-    const QList<TlvNode> &nodes = *parsed;
+    return parsed ? decodeFields(*parsed) : QVariantMap();
+}
+
+QVariantMap decodeFields(const QList<TlvNode> &nodes)
+{
+    QVariantMap f;
     const auto text = [&](int number, const QString &name) {
         if (const TlvNode *n = topLevel(nodes, number))
             f.insert(name, TlvReader::toString(n->value).trimmed());
@@ -241,6 +244,35 @@ QStringList documentLines(const Document &doc, int width)
     lines << centred(documentTitle(doc.type), width);
     if (const auto nodes = TlvReader::parse(doc.tlv))
         printedLines(*nodes, 0, width, &lines);
+    return lines;
+}
+
+QStringList headLinesStartingWith(int docType, const QList<TlvNode> &nodes, int width, const QStringList &words)
+{
+    QStringList prefixes;
+    for (const QString &word : words)
+        prefixes << word + QLatin1Char(' ');
+    QStringList lines;
+    const auto take = [&](const QString &line) {
+        for (const QString &prefix : prefixes)
+            if (line.startsWith(prefix))
+                lines << line;
+    };
+    take(centred(documentTitle(docType), width));
+    for (const TlvNode &node : nodes) {
+        const QString name = tagName(node).toUpper();
+        if (node.composite) {
+            take(name);
+            continue;
+        }
+        // The line is the name, one space or more and the value: it can begin with a prefix
+        // only when the name and a space begin with the prefix, or the prefix with them. Only
+        // then is the value laid out.
+        const QString spaced = name + QLatin1Char(' ');
+        if (std::any_of(prefixes.cbegin(), prefixes.cend(),
+                        [&](const QString &p) { return spaced.startsWith(p) || p.startsWith(spaced); }))
+            take(labelled(name, tagValue(node), width));
+    }
     return lines;
 }
 

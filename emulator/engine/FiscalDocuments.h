@@ -20,6 +20,8 @@ const std::vector<QString> &reportedFields(int docType);
 // The reported fields of a document read from its TLV (keys of field::, values as the driver
 // properties take them; amounts in Currency, dates as TDateTime).
 QVariantMap decodeFields(const QByteArray &tlv);
+// The same, of TLVs parsed already.
+QVariantMap decodeFields(const QList<TlvNode> &nodes);
 // The tags that carry reported fields (the inverse of decodeFields), for documents built from
 // their fields.
 void appendFieldTags(TlvWriter &tags, const QVariantMap &fields);
@@ -30,6 +32,10 @@ QByteArray documentMessage(const Document &doc);
 // The printed form: title, then one line per tag with the value set to the right, each at most
 // `width` characters.
 QStringList documentLines(const Document &doc, int width);
+// The lines of documentLines() (of a document of this type and these TLVs) that are not
+// indented and begin with one of the words followed by a space, in order; a line that begins
+// with two of them is there twice. The other lines are not laid out.
+QStringList headLinesStartingWith(int docType, const QList<TlvNode> &nodes, int width, const QStringList &words);
 // The printed lines of the given nodes only (no title).
 QStringList nodeLines(const QList<TlvNode> &nodes, int width);
 // The text form the storage reports (FNGetDocumentAsString): the title, then "name: value"

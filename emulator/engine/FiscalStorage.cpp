@@ -114,6 +114,9 @@ void ensureSchema(Store &store)
                   " fields TEXT NOT NULL DEFAULT '{}',"
                   " tlv BLOB)");
     store.execute("CREATE INDEX IF NOT EXISTS fn_documents_sign ON fn_documents(fiscal_sign)");
+    // The registration reports among the documents: the last one is read for every document
+    // that carries the user's data. Other documents take no entry.
+    store.execute("CREATE INDEX IF NOT EXISTS fn_documents_registrations ON fn_documents(number) WHERE type IN (1, 11)");
     store.execute("CREATE TABLE IF NOT EXISTS fn_tickets(number INTEGER PRIMARY KEY, moment REAL NOT NULL,"
                   " operator_sign BLOB NOT NULL)");
     ensureTotalsSchema(store);
@@ -216,6 +219,21 @@ qint64 freeDocuments(Store &store, const Profile &profile)
 {
     const qint64 capacity = profile.id(QStringLiteral("fnDocumentCapacity"), kDefaultDocumentCapacity).toLongLong();
     return std::max<qint64>(0, capacity - documentCount(store));
+}
+
+bool archiveFull(Store &store, const Profile &profile)
+{
+    // Document numbers are distinct: an archive whose numbers span fewer than its capacity holds
+    // fewer documents than that, which two look-ups of the key tell without counting the rows.
+    const qint64 capacity = profile.id(QStringLiteral("fnDocumentCapacity"), kDefaultDocumentCapacity).toLongLong();
+    Statement &s = store.statement("SELECT (SELECT MIN(number) FROM fn_documents), (SELECT MAX(number) FROM fn_documents)");
+    if (s.step()) {
+        if (s.column(0).isNull())
+            return capacity <= 0;
+        if (s.column(1).toLongLong() - s.column(0).toLongLong() + 1 < capacity)
+            return false;
+    }
+    return freeDocuments(store, profile) <= 0;
 }
 
 qint64 freeOfdKilobytes(Store &store, const Profile &profile)

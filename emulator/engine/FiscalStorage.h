@@ -189,6 +189,8 @@ QString implementation(const Profile &profile);
 int osuStatus(Store &store, const Profile &profile);
 // Documents the archive can still take, and kilobytes left for documents waiting for the OFD.
 qint64 freeDocuments(Store &store, const Profile &profile);
+// True when the archive takes no more documents (freeDocuments() is 0).
+bool archiveFull(Store &store, const Profile &profile);
 qint64 freeOfdKilobytes(Store &store, const Profile &profile);
 // Filling of the marking notification store in percent; -1 when the storage does not report it.
 int markingFillPercentage(Store &store);

@@ -4,6 +4,9 @@
 #include "emulator/engine/Presenter.h"
 #include "emulator/store/Store.h"
 
+#include <algorithm>
+#include <array>
+
 namespace emu {
 
 namespace {
@@ -36,14 +39,40 @@ void add(Store &store, TapeKind kind, const QString &text, int font, const QByte
         .bind(4, data)
         .exec();
 }
+
+// Text lines go onto the tape up to this many in one statement.
+constexpr int kLinesPerInsert = 32;
+
+// The statement that adds n text lines (1..kLinesPerInsert) of one font: ?1 the font, ?2.. the
+// lines. A text line's row is as add() makes it.
+const char *insertTextLines(int n)
+{
+    static const std::array<QByteArray, kLinesPerInsert + 1> sql = [] {
+        std::array<QByteArray, kLinesPerInsert + 1> all;
+        for (int count = 1; count <= kLinesPerInsert; ++count) {
+            QByteArray &text = all[size_t(count)];
+            text = "INSERT INTO tape(kind, text, font, data) VALUES";
+            for (int i = 0; i < count; ++i)
+                text += (i > 0 ? ", " : " ") + QByteArray("('text', ?") + QByteArray::number(i + 2) + ", ?1, X'')";
+        }
+        return all;
+    }();
+    return sql[size_t(n)].constData();
+}
 } // namespace
 
 void printLine(Store &store, const QString &text, int font) { add(store, TapeKind::Text, text, font); }
 
 void printLines(Store &store, const QStringList &lines, int font)
 {
-    for (const QString &l : lines)
-        printLine(store, l, font);
+    for (qsizetype first = 0; first < lines.size(); first += kLinesPerInsert) {
+        const int count = int(std::min<qsizetype>(kLinesPerInsert, lines.size() - first));
+        Statement &s = store.statement(insertTextLines(count));
+        s.bind(1, font);
+        for (int i = 0; i < count; ++i)
+            s.bind(i + 2, lines[first + i]);
+        s.exec();
+    }
 }
 
 void feedPaper(Store &store, int lines) { add(store, TapeKind::Feed, QString(), lines); }
@@ -79,6 +108,17 @@ QList<TapeItem> tapeItems(Store &store, qint64 sinceId)
         items.append(item);
     }
     return items;
+}
+
+QStringList tapeTextLines(Store &store, qint64 sinceId)
+{
+    QStringList lines;
+    Statement &s = store.statement("SELECT text FROM tape WHERE id > ? AND kind NOT IN ('feed', 'cut', 'barcode', 'image')"
+                                   " ORDER BY id");
+    s.bind(1, sinceId);
+    while (s.step())
+        lines << s.column(0).toString();
+    return lines;
 }
 
 qint64 lastTapeId(Store &store)

@@ -32,6 +32,8 @@ void printImage(Store &store, const QByteArray &rows, int rowBytes);
 
 // Items printed after the item with id sinceId (0: all), oldest first.
 QList<TapeItem> tapeItems(Store &store, qint64 sinceId = 0);
+// The texts of the text lines among them.
+QStringList tapeTextLines(Store &store, qint64 sinceId);
 // The id of the last item printed (0 when the tape is empty).
 qint64 lastTapeId(Store &store);
 // The tape as text: text lines as printed, a feed as empty lines, a cut as a line of "~",

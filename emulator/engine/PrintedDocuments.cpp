@@ -20,9 +20,8 @@ qint64 startOf(Store &store) { return lastTapeId(store); }
 void remember(Store &store, qint64 start)
 {
     QJsonArray lines;
-    for (const TapeItem &item : tapeItems(store, start))
-        if (item.kind == TapeKind::Text)
-            lines.append(item.text);
+    for (const QString &text : tapeTextLines(store, start))
+        lines.append(text);
     store.setValue(kLastDocument, QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
 }
 

@@ -109,6 +109,24 @@ std::vector<Line> storedLines(Store &store)
     return lines;
 }
 
+// The open receipt's lines as far as their sums go (kind, department, amount, tax groups and VAT
+// rate): what a new line is checked against.
+std::vector<Line> storedAmounts(Store &store)
+{
+    std::vector<Line> lines;
+    Statement &s = store.statement("SELECT kind, department, amount, tax_groups, vat_rate FROM receipt_lines ORDER BY seq");
+    while (s.step()) {
+        Line l;
+        l.kind = static_cast<LineKind>(s.column(0).toInt());
+        l.department = s.column(1).toInt();
+        l.amount = s.column(2).toLongLong();
+        l.taxGroups = static_cast<quint8>(s.column(3).toInt());
+        l.vatRate = s.column(4).toInt();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
 void storeLine(Store &store, const Line &l)
 {
     const QVariantMap extra = storedExtra(l);
@@ -453,7 +471,7 @@ int addLine(Context &c, Type type, Line line)
     } else if (int(type) != c.store.intValue(kType)) {
         return kResultWrongOperation;
     }
-    if (int rc = checkLine(storedLines(c.store), &line))
+    if (int rc = checkLine(storedAmounts(c.store), &line))
         return rc;
     storeLine(c.store, line);
     printLines(c.store, form::receiptLine(c.store, c.profile, line, form::width(c.store, c.profile)));
@@ -471,7 +489,7 @@ int subtotal(Context &c, Money *total)
 {
     if (!isOpen(c.store))
         return kResultReceiptClosed;
-    *total = totalsOf(storedLines(c.store)).total();
+    *total = totalsOf(storedAmounts(c.store)).total();
     printLines(c.store, form::subtotalLines(*total, form::width(c.store, c.profile)));
     return 0;
 }

@@ -207,7 +207,12 @@ void setRegisterValue(Store &store, RegisterKind kind, int number, qint64 value)
 
 void addToRegister(Store &store, RegisterKind kind, int number, qint64 delta)
 {
-    setRegisterValue(store, kind, number, registerValue(store, kind, number) + delta);
+    store.statement("INSERT INTO registers(kind, number, value) VALUES(?, ?, ?)"
+                    " ON CONFLICT(kind, number) DO UPDATE SET value = value + excluded.value")
+        .bind(1, int(kind))
+        .bind(2, number)
+        .bind(3, delta)
+        .exec();
 }
 
 void clearShiftRegisters(Store &store)

@@ -697,3 +697,36 @@ TEST(FiscalStorageProfile, AProfileCanStartTheRegisterRegistered)
     EXPECT_EQ(emu::readCell(*store, profile, 18, 1, 4).toString(), QStringLiteral("9999078900054321"));
     store->rollback();
 }
+
+TEST(FiscalStorageArchive, TheArchiveIsFullWhenItHoldsAsManyDocumentsAsItsCapacity)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    auto store = emu::Store::open(dir.path() + QStringLiteral("/s.sqlite"), &error);
+    ASSERT_TRUE(store) << error.toStdString();
+    emu::Profile profile;
+    ASSERT_TRUE(emu::Profile::load(emu::Profile::defaultName(), &profile, &error)) << error.toStdString();
+    profile.identity.insert(QStringLiteral("fnDocumentCapacity"), 3);
+    ASSERT_TRUE(store->begin());
+    fn::ensureSchema(*store);
+    ASSERT_TRUE(store->commit());
+
+    // Numbers with gaps (an archive copied in part) span more than the documents they count.
+    const struct {
+        std::vector<int> numbers;
+        bool full;
+    } cases[] = {{{}, false}, {{1, 2}, false}, {{1, 2, 3}, true}, {{1, 5}, false}, {{2, 9, 40}, true}, {{1, 2, 3, 4}, true}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(store->begin());
+        store->execute("DELETE FROM fn_documents");
+        for (int n : c.numbers)
+            store->statement("INSERT INTO fn_documents(number, type, moment, fiscal_sign) VALUES(?, 3, 45000, ?)")
+                .bind(1, n)
+                .bind(2, n)
+                .exec();
+        EXPECT_EQ(fn::archiveFull(*store, profile), c.full) << c.numbers.size() << " documents";
+        EXPECT_EQ(fn::freeDocuments(*store, profile), std::max<qint64>(0, 3 - qint64(c.numbers.size())));
+        store->rollback();
+    }
+}

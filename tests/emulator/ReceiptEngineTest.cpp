@@ -494,6 +494,27 @@ TEST_F(Receipts, ABusyRegisterAnswersBusyAndChangesNothing)
     EXPECT_EQ(tries, 7) << "the first goes through, then every second command is busy once";
 }
 
+TEST_F(Receipts, TheClosedReceiptEndsWithTheFiscalTrailerOfItsDocument)
+{
+    const qint64 tape = TapeEnd();
+    ASSERT_EQ(Item(&TZelmar::Sale, 12.5, 2, 1, 1, QStringLiteral("Кофе")), 0);
+    Pay({25});
+    ASSERT_EQ(driver->CloseCheck(), 0);
+    const auto doc = Document(LastDocument());
+    ASSERT_TRUE(doc);
+    const QStringList lines = Tape(tape).split(QLatin1Char('\n'));
+    const auto at = [&](const QString &line) { return lines.indexOf(line); };
+    const qsizetype first = at(QStringLiteral("НОМЕР ФД%1").arg(doc->number, 40));
+    ASSERT_GE(first, 0) << Tape(tape).toStdString();
+    EXPECT_EQ(lines.mid(first, 4), QStringList({QStringLiteral("НОМЕР ФД%1").arg(doc->number, 40),
+                                                QStringLiteral("ДАТА, ВРЕМЯ                     14.05.2024 14:30"),
+                                                QStringLiteral("НОМЕР ФН                        9999078900012345"),
+                                                QStringLiteral("ФП%1").arg(doc->fiscalSign, 46)}));
+    EXPECT_EQ(lines.mid(first - 2, 2), QStringList({QStringLiteral("НАЛИЧНЫМИ                                 =25.00"),
+                                                    QStringLiteral("НДС 20%                                    =4.17")}))
+        << "the document's other tags stay off the paper";
+}
+
 TEST_F(Receipts, ACopyOfTheLastDocument)
 {
     EXPECT_EQ(driver->RepeatDocument(), emu::receipt::kResultNothingToRepeat);
