@@ -60,6 +60,17 @@ QString tagName(const TlvNode &node)
     return info ? QString::fromUtf8(info->name) : QStringLiteral("тег %1").arg(node.tag);
 }
 
+// The name in capitals, as the printed form shows it. It depends on the tag number alone, so
+// each thread keeps the names it has made.
+QString printedName(const TlvNode &node)
+{
+    thread_local QHash<int, QString> names;
+    auto it = names.constFind(node.tag);
+    if (it == names.constEnd())
+        it = names.insert(node.tag, tagName(node).toUpper());
+    return *it;
+}
+
 // The value as the register shows it; the fiscal sign as its unsigned number.
 QString tagValue(const TlvNode &node)
 {
@@ -73,10 +84,10 @@ void printedLines(const QList<TlvNode> &nodes, int indent, int width, QStringLis
     const QString pad(indent, QLatin1Char(' '));
     for (const TlvNode &node : nodes) {
         if (node.composite) {
-            *lines << pad + tagName(node).toUpper();
+            *lines << pad + printedName(node);
             printedLines(node.children, indent + 2, width, lines);
         } else {
-            *lines << labelled(pad + tagName(node).toUpper(), tagValue(node), width);
+            *lines << labelled(pad + printedName(node), tagValue(node), width);
         }
     }
 }
@@ -260,7 +271,7 @@ QStringList headLinesStartingWith(int docType, const QList<TlvNode> &nodes, int 
     };
     take(centred(documentTitle(docType), width));
     for (const TlvNode &node : nodes) {
-        const QString name = tagName(node).toUpper();
+        const QString name = printedName(node);
         if (node.composite) {
             take(name);
             continue;

@@ -2,7 +2,10 @@
 
 #include "common/FiscalTlv.h"
 #include "emulator/engine/FiscalDocumentBuilder.h"
+#include "emulator/engine/MultiRowInsert.h"
 #include "emulator/store/Store.h"
+
+#include <vector>
 
 namespace emu::fn {
 
@@ -26,18 +29,6 @@ constexpr CounterTag kCounterTags[] = {
     {tag::totalVat20120, 9}, {tag::totalVat10110, 10}, {tag::totalVat0, 11},    {tag::totalNoVat, 12},
 };
 
-void add(Store &store, TotalsScope scope, bool correction, int op, int index, qint64 delta)
-{
-    store.statement("INSERT INTO fn_totals(scope, correction, operation, idx, value) VALUES(?, ?, ?, ?, ?)"
-                    " ON CONFLICT(scope, correction, operation, idx) DO UPDATE SET value = value + excluded.value")
-        .bind(1, int(scope))
-        .bind(2, correction ? 1 : 0)
-        .bind(3, op)
-        .bind(4, index)
-        .bind(5, delta)
-        .exec();
-}
-
 void appendCounter(TlvWriter &tags, int number, const Totals &t)
 {
     TlvWriter counter;
@@ -60,12 +51,29 @@ void addToTotals(Store &store, bool correction, int operationType, const Totals 
 {
     if (operationType < 1 || operationType > 4)
         return;
+    // Both scopes' rows, the storage's first, written together.
+    struct Row {
+        TotalsScope scope;
+        int index;
+        qint64 delta;
+    };
+    std::vector<Row> rows;
     for (TotalsScope scope : {TotalsScope::Storage, TotalsScope::Shift}) {
-        add(store, scope, correction, operationType, kCountIndex, receipt.count);
+        rows.push_back({scope, kCountIndex, receipt.count});
         for (int i = 0; i < kTotalCount; ++i)
             if (receipt.values[size_t(i)] != 0)
-                add(store, scope, correction, operationType, i + 1, receipt.values[size_t(i)]);
+                rows.push_back({scope, i + 1, receipt.values[size_t(i)]});
     }
+    static const MultiRowInsert addRows("INSERT INTO fn_totals(scope, correction, operation, idx, value)", "(?, ?, ?, ?, ?)",
+                                        "ON CONFLICT(scope, correction, operation, idx) DO UPDATE SET value = value + excluded.value");
+    addRows.run(store, int(rows.size()), [&](Statement &s, int row, int first) {
+        const Row &r = rows[size_t(row)];
+        s.bind(first, int(r.scope))
+            .bind(first + 1, correction ? 1 : 0)
+            .bind(first + 2, operationType)
+            .bind(first + 3, r.index)
+            .bind(first + 4, r.delta);
+    });
 }
 
 Totals totals(Store &store, TotalsScope scope, bool correction, int operationType)

@@ -1,11 +1,9 @@
 #include "emulator/engine/PaperTape.h"
 
 #include "common/CodePage.h"
+#include "emulator/engine/MultiRowInsert.h"
 #include "emulator/engine/Presenter.h"
 #include "emulator/store/Store.h"
-
-#include <algorithm>
-#include <array>
 
 namespace emu {
 
@@ -40,39 +38,17 @@ void add(Store &store, TapeKind kind, const QString &text, int font, const QByte
         .exec();
 }
 
-// Text lines go onto the tape up to this many in one statement.
-constexpr int kLinesPerInsert = 32;
-
-// The statement that adds n text lines (1..kLinesPerInsert) of one font: ?1 the font, ?2.. the
-// lines. A text line's row is as add() makes it.
-const char *insertTextLines(int n)
-{
-    static const std::array<QByteArray, kLinesPerInsert + 1> sql = [] {
-        std::array<QByteArray, kLinesPerInsert + 1> all;
-        for (int count = 1; count <= kLinesPerInsert; ++count) {
-            QByteArray &text = all[size_t(count)];
-            text = "INSERT INTO tape(kind, text, font, data) VALUES";
-            for (int i = 0; i < count; ++i)
-                text += (i > 0 ? ", " : " ") + QByteArray("('text', ?") + QByteArray::number(i + 2) + ", ?1, X'')";
-        }
-        return all;
-    }();
-    return sql[size_t(n)].constData();
-}
+// A text line's row, as add() makes it.
+const MultiRowInsert kTextLines("INSERT INTO tape(kind, text, font, data)", "('text', ?, ?, X'')", "");
 } // namespace
 
 void printLine(Store &store, const QString &text, int font) { add(store, TapeKind::Text, text, font); }
 
 void printLines(Store &store, const QStringList &lines, int font)
 {
-    for (qsizetype first = 0; first < lines.size(); first += kLinesPerInsert) {
-        const int count = int(std::min<qsizetype>(kLinesPerInsert, lines.size() - first));
-        Statement &s = store.statement(insertTextLines(count));
-        s.bind(1, font);
-        for (int i = 0; i < count; ++i)
-            s.bind(i + 2, lines[first + i]);
-        s.exec();
-    }
+    kTextLines.run(store, int(lines.size()), [&](Statement &s, int row, int first) {
+        s.bind(first, lines[row]).bind(first + 1, font);
+    });
 }
 
 void feedPaper(Store &store, int lines) { add(store, TapeKind::Feed, QString(), lines); }

@@ -1,5 +1,6 @@
 #include "emulator/engine/Registers.h"
 
+#include "emulator/engine/MultiRowInsert.h"
 #include "emulator/store/Store.h"
 
 #include <algorithm>
@@ -213,6 +214,16 @@ void addToRegister(Store &store, RegisterKind kind, int number, qint64 delta)
         .bind(2, number)
         .bind(3, delta)
         .exec();
+}
+
+void addToRegisters(Store &store, const std::vector<RegisterDelta> &deltas)
+{
+    static const MultiRowInsert add("INSERT INTO registers(kind, number, value)", "(?, ?, ?)",
+                                    "ON CONFLICT(kind, number) DO UPDATE SET value = value + excluded.value");
+    add.run(store, int(deltas.size()), [&](Statement &s, int row, int first) {
+        const RegisterDelta &d = deltas[size_t(row)];
+        s.bind(first, int(d.kind)).bind(first + 1, d.number).bind(first + 2, d.delta);
+    });
 }
 
 void clearShiftRegisters(Store &store)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace emu {
 class Store;
@@ -40,4 +41,12 @@ std::optional<qint64> operationRegisterWord(Store &store, int number);
 
 // Tables of the registers (CREATE TABLE IF NOT EXISTS).
 void ensureRegisterTables(Store &store);
+
+// Amounts added to registers by one operation, written together (as addToRegister each).
+struct RegisterDelta {
+    RegisterKind kind;
+    int number;
+    qint64 delta;
+};
+void addToRegisters(Store &store, const std::vector<RegisterDelta> &deltas);
 } // namespace emu

@@ -1,6 +1,7 @@
 #include "emulator/engine/ShiftTotals.h"
 
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/MultiRowInsert.h"
 #include "emulator/engine/Registers.h"
 #include "emulator/store/Store.h"
 
@@ -46,33 +47,57 @@ constexpr int kCancelledDocuments = 161;
 
 constexpr int kRegisterTaxGroups = 4; // tax groups with registers of their own
 
-void addCash(Store &store, int number, Money amount)
-{
-    if (amount != 0)
-        addToRegister(store, RegisterKind::Cash, number, amount);
-}
-
 void addCount(Store &store, int number, qint64 n)
 {
     if (n != 0)
         addToRegister(store, RegisterKind::Operation, number, n);
 }
 
-void add(Store &store, Category category, int type, qint64 index, Money amount, qint64 n, qint64 quantity = 0)
-{
-    if (amount == 0 && n == 0 && quantity == 0)
-        return;
-    store.statement("INSERT INTO shift_totals(category, type, idx, amount, count, quantity) VALUES(?, ?, ?, ?, ?, ?)"
-                    " ON CONFLICT(category, type, idx) DO UPDATE SET amount = amount + excluded.amount,"
-                    " count = count + excluded.count, quantity = quantity + excluded.quantity")
-        .bind(1, int(category))
-        .bind(2, type)
-        .bind(3, index)
-        .bind(4, amount)
-        .bind(5, n)
-        .bind(6, quantity)
-        .exec();
-}
+// What one operation adds to the shift's ledger and to the registers, kept until write() puts
+// it into the state in a few statements.
+class Booking {
+public:
+    explicit Booking(Store &store) : m_store(store) {}
+
+    void add(Category category, int type, qint64 index, Money amount, qint64 n, qint64 quantity = 0)
+    {
+        if (amount != 0 || n != 0 || quantity != 0)
+            m_ledger.push_back({category, type, index, amount, n, quantity});
+    }
+    void addCash(int number, Money amount)
+    {
+        if (amount != 0)
+            m_registers.push_back({RegisterKind::Cash, number, amount});
+    }
+    void addCount(int number, qint64 n)
+    {
+        if (n != 0)
+            m_registers.push_back({RegisterKind::Operation, number, n});
+    }
+
+    void write()
+    {
+        static const MultiRowInsert ledger("INSERT INTO shift_totals(category, type, idx, amount, count, quantity)",
+                                           "(?, ?, ?, ?, ?, ?)",
+                                           "ON CONFLICT(category, type, idx) DO UPDATE SET amount = amount + excluded.amount,"
+                                           " count = count + excluded.count, quantity = quantity + excluded.quantity");
+        ledger.run(m_store, int(m_ledger.size()), [&](Statement &s, int row, int first) {
+            const Entry &e = m_ledger[size_t(row)];
+            s.bind(first, int(e.category))
+                .bind(first + 1, e.type)
+                .bind(first + 2, e.index)
+                .bind(first + 3, e.amount)
+                .bind(first + 4, e.count)
+                .bind(first + 5, e.quantity);
+        });
+        addToRegisters(m_store, m_registers);
+    }
+
+private:
+    Store &m_store;
+    std::vector<Entry> m_ledger;
+    std::vector<RegisterDelta> m_registers;
+};
 
 // The shift the ledger belongs to: a ledger left from an earlier shift (closed by a path that
 // did not clear it) is cleared before the new shift books into it.
@@ -102,14 +127,15 @@ void ensureSchema(Store &store)
 void bookReceipt(Store &store, const receipt::Closed &r)
 {
     followShift(store);
+    Booking b(store);
     const int t = int(r.type);
     const receipt::Totals &sums = r.totals;
 
-    add(store, Category::Receipts, t, 0, r.total, 1);
-    addCount(store, count::receipts(t), 1);
-    addCount(store, count::runningReceipt(t), 1);
-    addCash(store, cash::shiftTotal(t), r.total);
-    addCash(store, cash::everTotal(t), r.total);
+    b.add(Category::Receipts, t, 0, r.total, 1);
+    b.addCount(count::receipts(t), 1);
+    b.addCount(count::runningReceipt(t), 1);
+    b.addCash(cash::shiftTotal(t), r.total);
+    b.addCash(cash::everTotal(t), r.total);
 
     // Items by department, and the ware codes.
     std::array<qint64, receipt::kMaxDepartment + 1> itemsByDepartment{};
@@ -118,16 +144,16 @@ void bookReceipt(Store &store, const receipt::Closed &r)
             ++itemsByDepartment[size_t(line.department)];
         if (line.wareCode >= 0 && (line.kind == receipt::LineKind::Item || line.kind == receipt::LineKind::Storno)) {
             const int sign = receipt::lineSign(line.kind);
-            add(store, Category::Ware, t, line.wareCode, sign * line.amount, sign, sign * line.quantity);
+            b.add(Category::Ware, t, line.wareCode, sign * line.amount, sign, sign * line.quantity);
         }
     }
     for (int d = 0; d <= receipt::kMaxDepartment; ++d) {
         const Money amount = sums.departments[size_t(d)];
         const qint64 items = itemsByDepartment[size_t(d)];
-        add(store, Category::Department, t, d, amount, items);
+        b.add(Category::Department, t, d, amount, items);
         if (d >= 1) {
-            addCash(store, cash::department(t, d), amount);
-            addCount(store, count::department(t, d), items);
+            b.addCash(cash::department(t, d), amount);
+            b.addCount(count::department(t, d), items);
         }
     }
     if (sums.stornoCount > 0) {
@@ -135,41 +161,41 @@ void bookReceipt(Store &store, const receipt::Closed &r)
         for (const receipt::Line &line : r.lines)
             if (line.kind == receipt::LineKind::Storno)
                 stornos += line.amount;
-        add(store, Category::Storno, t, 0, stornos, sums.stornoCount);
+        b.add(Category::Storno, t, 0, stornos, sums.stornoCount);
     }
 
     const Money discounts = sums.discounts + r.receiptDiscount;
     const Money charges = sums.charges + r.receiptCharge;
     const int discountCount = sums.discountCount + (r.receiptDiscount != 0 ? 1 : 0);
     const int chargeCount = sums.chargeCount + (r.receiptCharge != 0 ? 1 : 0);
-    add(store, Category::Discount, t, 0, discounts, discountCount);
-    add(store, Category::Charge, t, 0, charges, chargeCount);
-    addCash(store, cash::discounts(t), discounts);
-    addCash(store, cash::charges(t), charges);
-    addCount(store, count::discounts(t), discountCount);
-    addCount(store, count::charges(t), chargeCount);
+    b.add(Category::Discount, t, 0, discounts, discountCount);
+    b.add(Category::Charge, t, 0, charges, chargeCount);
+    b.addCash(cash::discounts(t), discounts);
+    b.addCash(cash::charges(t), charges);
+    b.addCount(count::discounts(t), discountCount);
+    b.addCount(count::charges(t), chargeCount);
 
     for (int g = 1; g <= receipt::kTaxGroupCount; ++g) {
         if (r.taxTurnover[size_t(g)] == 0 && r.taxes[size_t(g)] == 0)
             continue;
-        add(store, Category::TaxTurnover, t, g, r.taxTurnover[size_t(g)], 1);
-        add(store, Category::Tax, t, g, r.taxes[size_t(g)], 1);
+        b.add(Category::TaxTurnover, t, g, r.taxTurnover[size_t(g)], 1);
+        b.add(Category::Tax, t, g, r.taxes[size_t(g)], 1);
         if (g <= kRegisterTaxGroups)
-            addCash(store, cash::tax(g, t), r.taxes[size_t(g)]);
+            b.addCash(cash::tax(g, t), r.taxes[size_t(g)]);
     }
     for (int rate = 1; rate <= receipt::kVatRateCount; ++rate) {
         const Money turnover = sums.vatTurnover[size_t(rate)];
         if (turnover == 0 && r.vat[size_t(rate)] == 0)
             continue;
-        add(store, Category::VatTurnover, t, rate, turnover, 1);
-        add(store, Category::Vat, t, rate, r.vat[size_t(rate)], 1);
+        b.add(Category::VatTurnover, t, rate, turnover, 1);
+        b.add(Category::Vat, t, rate, r.vat[size_t(rate)], 1);
         // Rates without a tax (0 %, no VAT) count their turnover in the register instead.
         const bool untaxed = receipt::vatFraction(rate).numerator == 0;
-        addCash(store, cash::vat(rate, t), untaxed ? turnover : r.vat[size_t(rate)]);
+        b.addCash(cash::vat(rate, t), untaxed ? turnover : r.vat[size_t(rate)]);
     }
     if (r.rounding != 0) {
-        add(store, Category::Rounding, t, 0, r.rounding, 1);
-        addCash(store, cash::rounding(t), r.rounding);
+        b.add(Category::Rounding, t, 0, r.rounding, 1);
+        b.addCash(cash::rounding(t), r.rounding);
     }
 
     // Payments: the cash part net of the change.
@@ -177,33 +203,38 @@ void bookReceipt(Store &store, const receipt::Closed &r)
         const Money paid = p == 1 ? r.cashTaken() : r.payments[size_t(p - 1)];
         if (paid == 0)
             continue;
-        add(store, Category::Payment, t, p, paid, 1);
-        addCash(store, cash::payment(t, p), paid);
-        addCash(store, cash::shiftPayment(p), directed(r.type, paid));
-        addCash(store, cash::everPayment(p), directed(r.type, paid));
+        b.add(Category::Payment, t, p, paid, 1);
+        b.addCash(cash::payment(t, p), paid);
+        b.addCash(cash::shiftPayment(p), directed(r.type, paid));
+        b.addCash(cash::everPayment(p), directed(r.type, paid));
     }
-    addCash(store, cash::kShiftCash, directed(r.type, r.cashTaken()));
-    addCash(store, cash::kDrawer, directed(r.type, r.cashTaken()));
+    b.addCash(cash::kShiftCash, directed(r.type, r.cashTaken()));
+    b.addCash(cash::kDrawer, directed(r.type, r.cashTaken()));
 
-    add(store, Category::Cashier, t, r.operatorNumber, r.total, 1);
-    add(store, Category::Hour, t, r.moment.time().hour(), r.total, 1);
+    b.add(Category::Cashier, t, r.operatorNumber, r.total, 1);
+    b.add(Category::Hour, t, r.moment.time().hour(), r.total, 1);
+    b.write();
 }
 
 void bookCancelled(Store &store, Type type, Money amount)
 {
     followShift(store);
-    add(store, Category::Cancelled, int(type), 0, amount, 1);
-    addCount(store, count::cancelled(int(type)), 1);
-    addCount(store, count::kCancelledDocuments, 1);
+    Booking b(store);
+    b.add(Category::Cancelled, int(type), 0, amount, 1);
+    b.addCount(count::cancelled(int(type)), 1);
+    b.addCount(count::kCancelledDocuments, 1);
+    b.write();
 }
 
 void bookCash(Store &store, bool in, Money amount)
 {
     followShift(store);
-    add(store, in ? Category::CashIn : Category::CashOut, 0, 0, amount, 1);
-    addCash(store, in ? cash::kShiftCashIn : cash::kShiftCashOut, amount);
-    addCount(store, in ? count::kCashIns : count::kCashOuts, 1);
-    addCash(store, cash::kDrawer, in ? amount : -amount);
+    Booking b(store);
+    b.add(in ? Category::CashIn : Category::CashOut, 0, 0, amount, 1);
+    b.addCash(in ? cash::kShiftCashIn : cash::kShiftCashOut, amount);
+    b.addCount(in ? count::kCashIns : count::kCashOuts, 1);
+    b.addCash(cash::kDrawer, in ? amount : -amount);
+    b.write();
 }
 
 qint64 nextDocumentNumber(Store &store)

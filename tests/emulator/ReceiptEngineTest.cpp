@@ -1,9 +1,12 @@
 // The register's receipts through the driver: totals, taxes, change and the registers each
 // receipt leaves; the checks a register makes; the implicit openings; the busy fault.
+#include "emulator/engine/PrintedDocuments.h"
 #include "emulator/engine/Receipt.h"
 #include "emulator/engine/StatusState.h"
 #include "tests/emulator/ReceiptOnRegister.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <map>
 
 using namespace zelmar;
@@ -513,6 +516,32 @@ TEST_F(Receipts, TheClosedReceiptEndsWithTheFiscalTrailerOfItsDocument)
     EXPECT_EQ(lines.mid(first - 2, 2), QStringList({QStringLiteral("НАЛИЧНЫМИ                                 =25.00"),
                                                     QStringLiteral("НДС 20%                                    =4.17")}))
         << "the document's other tags stay off the paper";
+}
+
+TEST_F(Receipts, TheLastDocumentIsKeptAsTheJsonArrayOfItsTextLines)
+{
+    // Texts the JSON form escapes, and some it leaves as they are.
+    const QStringList lines = {QStringLiteral("ИТОГ                                      =25.00"),
+                               QStringLiteral("\"quoted\" and back\\slash"),
+                               QStringLiteral("tab\tnew\nline\rcr\bback\fform"),
+                               QString(QChar(0x01)) + QChar(0x1F) + QChar(0x7F) + QChar(0) + QStringLiteral("end"),
+                               QString(QChar(0x2028)) + QChar(0xFFFF) + QChar(0xA0),
+                               QStringLiteral("\U0001F600 four bytes in UTF-8"),
+                               QString()};
+    QString stored;
+    QStringList printed;
+    ASSERT_TRUE(engine->transact([&](emu::Store &s) {
+        const qint64 start = emu::lastTapeId(s);
+        emu::printLines(s, lines);
+        emu::feedPaper(s, 2);
+        emu::printLine(s, QStringLiteral("after the feed"));
+        emu::printed::remember(s, start);
+        stored = s.strValue(QStringLiteral("document.lastPrinted"));
+        printed = emu::tapeTextLines(s, start);
+    }));
+    EXPECT_EQ(printed, lines + QStringList{QStringLiteral("after the feed")});
+    EXPECT_EQ(stored, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(printed)).toJson(QJsonDocument::Compact)));
+    ASSERT_EQ(driver->RepeatDocument(), 0);
 }
 
 TEST_F(Receipts, ACopyOfTheLastDocument)
