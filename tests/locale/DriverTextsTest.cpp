@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,30 @@ TEST_F(DriverTextsTest, FollowTheLanguageTheProgramChose)
     const DriverTexts russian = Collect(*driver);
     ExpectEnglish(english);
     ExpectRussian(russian);
+}
+
+// Texts looked up again and again are kept; a text made in a buffer that later holds another
+// text is still translated as the text it is now.
+TEST_F(DriverTextsTest, ATextInAReusedBufferIsTranslatedAsWhatItHoldsNow)
+{
+    BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("EN"));
+    char buffer[128] = {};
+    const struct {
+        const char *text;
+        const char *english;
+    } cases[] = {
+        {"Ошибок нет", "No errors"},
+        {"Закрытая смена", "Shift closed"},
+        {"Ошибок нет", "No errors"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.english);
+        std::snprintf(buffer, sizeof buffer, "%s", c.text);
+        EXPECT_EQ(DriverRes(buffer).toStdString(), c.english);
+        EXPECT_EQ(DriverRes(buffer).toStdString(), c.english) << "asked again";
+    }
+    BindTranslation(CatalogueDir(kBenchDomain), QStringLiteral("RU"));
+    EXPECT_EQ(DriverRes(buffer).toStdString(), "Ошибок нет") << "the language changed";
 }
 
 // A program that never chooses a language gets the driver's texts in the language of
