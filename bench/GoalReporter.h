@@ -30,10 +30,18 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         RatioReporter::ReportRuns(runs);
-        for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-                m_times[r.run_name.function_name] = {r.real_accumulated_time / double(r.iterations),
-                                                     r.cpu_accumulated_time / double(r.iterations)};
+        // With repetitions, their median stands for the benchmark.
+        for (const Run &r : runs) {
+            if (r.error_occurred || r.iterations <= 0)
+                continue;
+            const std::string &name = r.run_name.function_name;
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median)
+                m_fromMedian[name] = true;
+            else if (r.run_type != Run::RT_Iteration || m_fromMedian[name])
+                continue;
+            m_times[name] = {r.real_accumulated_time / double(r.iterations), r.cpu_accumulated_time / double(r.iterations)};
+        }
     }
 
     void Finalize() override
@@ -64,4 +72,5 @@ public:
 private:
     std::vector<Goal> m_goals;
     std::map<std::string, std::pair<double, double>> m_times; // real, CPU seconds per iteration
+    std::map<std::string, bool> m_fromMedian;
 };

@@ -64,7 +64,7 @@ struct BareStore {
         sqlite3_open_v2((dir.path() + QStringLiteral("/bare.sqlite")).toUtf8().constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_exec(db,
-                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;"
                      "CREATE TABLE cells(tbl INTEGER, row INTEGER, field INTEGER, value,"
                      " PRIMARY KEY(tbl, row, field)) WITHOUT ROWID;"
                      "INSERT INTO cells VALUES(17, 1, 66, 1);",
@@ -107,16 +107,23 @@ void BareStoreRead(benchmark::State &state)
 BENCHMARK(BareStoreRead)->Unit(benchmark::kMicrosecond);
 
 // One write transaction that changes one cell, committed to the log: the least a durable
-// WriteTable asks of the storage.
+// WriteTable asks of the storage. The register copies its log back into the file on a thread
+// of its own, so that copy is left out of the clock here too.
 void BareStoreWrite(benchmark::State &state)
 {
     BareStore store;
     int zone = 1;
+    int64_t written = 0;
     for (auto _ : state) {
         sqlite3_bind_int(store.write, 1, zone);
         zone = zone % 11 + 1;
         if (!BareStore::run(store.beginWrite) || !BareStore::run(store.write) || !BareStore::run(store.commit))
             state.SkipWithError("write failed");
+        if (++written % 1000 == 0) {
+            state.PauseTiming();
+            sqlite3_wal_checkpoint_v2(store.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            state.ResumeTiming();
+        }
     }
     state.SetItemsProcessed(state.iterations());
 }
