@@ -103,19 +103,17 @@ std::vector<Line> storedLines(Store &store)
     return lines;
 }
 
-// The open receipt's lines as far as their sums go (kind, department, amount, tax groups and VAT
-// rate): what a new line is checked against.
+// The open receipt's lines as far as a new line is checked against them and the total goes:
+// kind, department and amount.
 std::vector<Line> storedAmounts(Store &store)
 {
     std::vector<Line> lines;
-    Statement &s = store.statement("SELECT kind, department, amount, tax_groups, vat_rate FROM receipt_lines ORDER BY seq");
+    Statement &s = store.statement("SELECT kind, department, amount FROM receipt_lines ORDER BY seq");
     while (s.step()) {
         Line l;
         l.kind = static_cast<LineKind>(s.column(0).toInt());
         l.department = s.column(1).toInt();
         l.amount = s.column(2).toLongLong();
-        l.taxGroups = static_cast<quint8>(s.column(3).toInt());
-        l.vatRate = s.column(4).toInt();
         lines.push_back(l);
     }
     return lines;
