@@ -22,6 +22,9 @@ public:
         std::string measured;
         std::string baseline;
         double goal = 0; // the ratio must stay at or below this; 0: no goal, only shown
+        // When named, its time is added to the baseline's: the measured work set against the
+        // sum of the parts it is made of.
+        std::string addedBaseline = {};
     };
 
     explicit RatioReporter(std::vector<Ratio> ratios) : m_ratios(std::move(ratios)) {}
@@ -53,15 +56,20 @@ public:
         ConsoleReporter::Finalize();
         const std::string load = loadAverage();
         for (const Ratio &ratio : m_ratios) {
+            const std::string baselineName =
+                ratio.addedBaseline.empty() ? ratio.baseline : "(" + ratio.baseline + " + " + ratio.addedBaseline + ")";
             const auto a = m_seconds.find(ratio.measured);
             const auto b = m_seconds.find(ratio.baseline);
-            if (a == m_seconds.end() || b == m_seconds.end() || b->second <= 0) {
-                std::printf("%s / %s: not both measured\n", ratio.measured.c_str(), ratio.baseline.c_str());
+            const auto added = ratio.addedBaseline.empty() ? m_seconds.end() : m_seconds.find(ratio.addedBaseline);
+            if (a == m_seconds.end() || b == m_seconds.end() || b->second <= 0
+                || (!ratio.addedBaseline.empty() && added == m_seconds.end())) {
+                std::printf("%s / %s: not all measured\n", ratio.measured.c_str(), baselineName.c_str());
                 continue;
             }
-            const double value = a->second / b->second;
+            const double baseline = b->second + (added == m_seconds.end() ? 0.0 : added->second);
+            const double value = a->second / baseline;
             std::printf("%s / %s = %.2f  (%.1f us / %.1f us per iteration)", ratio.measured.c_str(),
-                        ratio.baseline.c_str(), value, a->second * 1e6, b->second * 1e6);
+                        baselineName.c_str(), value, a->second * 1e6, baseline * 1e6);
             if (ratio.goal > 0)
                 std::printf("  goal <= %.2f: %s", ratio.goal, value <= ratio.goal ? "met" : "NOT met");
             std::printf("  [load %s]\n", load.c_str());

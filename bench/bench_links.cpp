@@ -2,7 +2,10 @@
 // pseudo-terminal at 115200 bit/s. The emulator is started here (TARVEL_REGISTER_EMULATOR or
 // next to this program). The TCP call's baseline is a raw ping-pong of the same request and
 // answer bytes between two plain descriptors in this process, the pseudo-terminal call's the TCP
-// call (the raw pseudo-terminal ping-pong is shown beside it); the run ends with the ratios.
+// call (the raw pseudo-terminal ping-pong is shown beside it). Since a call over a link does the
+// work of the call in this process besides the exchange, the TCP call is also set against the
+// raw ping-pong plus the same call to a register in this process: what the link itself adds. The
+// run ends with the ratios.
 #include "bench/RatioReporter.h"
 #include "bench/RawExchanges.h"
 #include "driver/core/TZelmar.h"
@@ -81,7 +84,20 @@ void GetShortECRStatusOverSerial115200(benchmark::State &state)
 }
 BENCHMARK(GetShortECRStatusOverSerial115200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// --- baselines: the same bytes between two plain descriptors ---------------------------------
+// --- baselines: the same bytes between two plain descriptors, the same work without a link ---
+
+// The same call to a register in this process: the work both ends of a link do for it (the
+// driver's and the register's), without the link.
+void GetShortECRStatusInProcess(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    TZelmar driver;
+    driver.SetConnectionType(zelmar::kConnectionBuiltIn);
+    driver.SetEmulatorStateFile(dir.path() + QStringLiteral("/in-process.sqlite"));
+    RoundTrips(state, driver);
+}
+BENCHMARK(GetShortECRStatusInProcess)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 
 // The request and answer frames of one GetShortECRStatus, as the register exchanged them.
 const std::vector<rawbench::Exchange> &ShortStatusFrames()
@@ -141,6 +157,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::vector<RatioReporter::Ratio>{
         {"GetShortECRStatusOverTcp", "RawTcpPingPong", 1.3},
+        // What the link adds to the work: the call against the raw exchange plus the same call
+        // without a link.
+        {"GetShortECRStatusOverTcp", "RawTcpPingPong", 1.3, "GetShortECRStatusInProcess"},
         {"GetShortECRStatusOverSerial115200", "GetShortECRStatusOverTcp", 1.3},
         {"GetShortECRStatusOverSerial115200", "RawPtyPingPong", 0},
     });

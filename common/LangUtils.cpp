@@ -15,10 +15,13 @@
 #include <QTranslator>
 #include <atomic>
 #include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <libintl.h>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
 
 #ifndef TARVEL_INSTALL_LOCALEDIR
 #define TARVEL_INSTALL_LOCALEDIR ""
@@ -31,6 +34,49 @@ QString g_language;
 std::atomic<bool> g_languageApplied{false};
 std::once_flag g_driverDomainOnce;
 
+// Looking a text up in a catalogue takes about as long as a status query to the built-in
+// register; the same texts (modes, result codes) are asked for on every call. The translations
+// are kept per domain and text until the language or a catalogue's folder changes.
+class TranslationCache {
+public:
+    QString translate(const char *domain, const char *text)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const Key key{domain, text};
+        auto it = m_entries.find(key);
+        // A text is known by where it lies; one made in a buffer may lie where another was.
+        if (it == m_entries.end() || std::strcmp(it->second.source.constData(), text) != 0)
+            it = m_entries.insert_or_assign(key, Entry{QByteArray(text), QString::fromUtf8(dgettext(domain, text))}).first;
+        return it->second.translated;
+    }
+    void forget()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.clear();
+    }
+
+private:
+    using Key = std::pair<const char *, const char *>;
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept
+        {
+            return std::hash<const void *>{}(k.first) * 31 + std::hash<const void *>{}(k.second);
+        }
+    };
+    struct Entry {
+        QByteArray source;
+        QString translated;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<Key, Entry, KeyHash> m_entries;
+};
+
+TranslationCache &Translations()
+{
+    static TranslationCache cache;
+    return cache;
+}
+
 // Selects the language of every catalogue of the process.
 void ApplyLanguage(const QString &language)
 {
@@ -41,12 +87,14 @@ void ApplyLanguage(const QString &language)
     // The built-in texts are Russian; only English needs the catalogue.
     setenv("LANGUAGE", language == QLatin1String("EN") ? "en" : "ru", 1);
     g_languageApplied = true;
+    Translations().forget();
 }
 
 void BindDomain(const char *domain, const QString &dir)
 {
     bindtextdomain(domain, QFile::encodeName(dir).constData());
     bind_textdomain_codeset(domain, "UTF-8");
+    Translations().forget();
 }
 
 bool HoldsCatalogue(const QString &dir, const char *domain)
@@ -70,7 +118,7 @@ QString Translate(const char *domain, const char *text)
 {
     if (!text || !*text)
         return QString();
-    return QString::fromUtf8(dgettext(domain, text));
+    return Translations().translate(domain, text);
 }
 } // namespace
 

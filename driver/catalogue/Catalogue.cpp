@@ -106,17 +106,20 @@ bool methodByCode(uint16_t code, MethodId *id)
 
 QVariant coerce(PropType type, const QVariant &value)
 {
+    // A value of the type already goes through as it is (most do: the wire gives them so).
+    const int typeId = value.typeId();
     switch (type) {
-    case PropType::Int: return QVariant(value.toInt());
-    case PropType::Str: return QVariant(value.toString());
-    case PropType::Bool: return QVariant(value.toBool());
+    case PropType::Int: return typeId == QMetaType::Int ? value : QVariant(value.toInt());
+    case PropType::Str: return typeId == QMetaType::QString ? value : QVariant(value.toString());
+    case PropType::Bool: return typeId == QMetaType::Bool ? value : QVariant(value.toBool());
     case PropType::Double:
-    case PropType::DateTime: return QVariant(value.toDouble());
-    case PropType::Currency: return QVariant(value.toLongLong());
+    case PropType::DateTime: return typeId == QMetaType::Double ? value : QVariant(value.toDouble());
+    case PropType::Currency: return typeId == QMetaType::LongLong ? value : QVariant(value.toLongLong());
     case PropType::Variant:
-        switch (value.typeId()) {
-        case QMetaType::Bool: return QVariant(value.toBool());
-        case QMetaType::QString: return QVariant(value.toString());
+        switch (typeId) {
+        case QMetaType::Bool:
+        case QMetaType::QString:
+        case QMetaType::Int: return value;
         default: return QVariant(value.toInt());
         }
     }

@@ -68,6 +68,11 @@ QVariant TZelmar::value(PropId id) const
 void TZelmar::setValue(PropId id, const QVariant &value)
 {
     QMutexLocker lock(&m_mutex);
+    setValueLocked(id, value);
+}
+
+void TZelmar::setValueLocked(PropId id, const QVariant &value)
+{
     // Writing Connected opens (True) or closes (False) the link, as Connect / Disconnect do.
     if (id == PropId::Connected) {
         call(coerce(PropType::Bool, value).toBool() ? MethodId::Connect : MethodId::Disconnect);
@@ -178,6 +183,16 @@ ConnectionSettings TZelmar::connectionSettings() const
     return s;
 }
 
+ConnectionSettings TZelmar::linkTimeouts() const
+{
+    ConnectionSettings s;
+    s.timeoutMs = Timeout();
+    s.maxCommandSendCount = MaxCommandSendCount();
+    s.maxAnswerReadCount = MaxAnswerReadCount();
+    s.tcpConnectionTimeoutMs = TCPConnectionTimeout();
+    return s;
+}
+
 bool TZelmar::isConnectionOpen() const
 {
     QMutexLocker lock(&m_mutex);
@@ -237,7 +252,7 @@ int TZelmar::exchangeBody(const QByteArray &request, QByteArray *answer)
     if (rc != kOk)
         return rc;
     QByteArray answerFrame;
-    m_transport->setTimeouts(connectionSettings()); // time-outs apply to the open link at once
+    m_transport->setTimeouts(linkTimeouts()); // time-outs apply to the open link at once
     rc = m_transport->exchange(frame, &answerFrame);
     SetECROutput(protocol::toHexText(answerFrame));
     if (rc != kOk) {
@@ -275,7 +290,7 @@ int TZelmar::callDevice(const MethodInfo &info)
     if (!protocol::decodeAnswer(answer, info, &result, &outputs))
         return setResult(kProtocolError);
     for (size_t i = 0; i < outputs.size(); ++i)
-        setValue(info.outputs[i], outputs[i]);
+        setValueLocked(info.outputs[i], outputs[i]);
     if (!outputs.empty())
         describeOutputs(*this, info);
     return setResult(result);

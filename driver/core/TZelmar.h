@@ -124,6 +124,10 @@ protected:
 
 private:
     int callDevice(const zelmar::MethodInfo &info);
+    // setValue with the object's lock already held.
+    void setValueLocked(zelmar::PropId id, const QVariant &value);
+    // The settings a link applies to every exchange: its time-outs and repeat counts.
+    zelmar::ConnectionSettings linkTimeouts() const;
 
     mutable std::recursive_mutex m_mutex;
     std::vector<QVariant> m_values;

@@ -38,12 +38,13 @@ RequestStatus decodeRequest(const QByteArray &body, uint16_t *code, MethodId *id
 
 QByteArray encodeAnswer(uint16_t code, uint8_t result, const MethodInfo *info, const std::vector<QVariant> &values)
 {
-    WireWriter w;
+    static const QVariant kNotSet;
+    WireWriter w(info ? 3 + 8 * qsizetype(info->outputs.size()) : 3);
     w.u16(code);
     w.u8(result);
     if (result == 0 && info) {
         for (size_t i = 0; i < info->outputs.size(); ++i) {
-            const QVariant v = i < values.size() ? values[i] : QVariant();
+            const QVariant &v = i < values.size() ? values[i] : kNotSet;
             if (!w.value(propInfo(info->outputs[i]).type, v)) {
                 // An output too long for the wire cannot be sent: report the format error.
                 WireWriter err;

@@ -6,25 +6,22 @@
 
 namespace zelmar::protocol {
 
-void WireWriter::u16(uint16_t v)
+namespace {
+// The low Size bytes of v, least significant first.
+template <int Size> void appendLittleEndian(QByteArray &data, uint64_t v)
 {
-    u8(static_cast<uint8_t>(v & 0xFF));
-    u8(static_cast<uint8_t>(v >> 8));
+    char bytes[Size];
+    for (int i = 0; i < Size; ++i)
+        bytes[i] = static_cast<char>(v >> (8 * i));
+    data.append(bytes, Size);
 }
+} // namespace
 
-void WireWriter::i32(int32_t v)
-{
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        u8(static_cast<uint8_t>(u >> (8 * i)));
-}
+void WireWriter::u16(uint16_t v) { appendLittleEndian<2>(m_data, v); }
 
-void WireWriter::i64(int64_t v)
-{
-    const auto u = static_cast<uint64_t>(v);
-    for (int i = 0; i < 8; ++i)
-        u8(static_cast<uint8_t>(u >> (8 * i)));
-}
+void WireWriter::i32(int32_t v) { appendLittleEndian<4>(m_data, static_cast<uint32_t>(v)); }
+
+void WireWriter::i64(int64_t v) { appendLittleEndian<8>(m_data, static_cast<uint64_t>(v)); }
 
 void WireWriter::f64(double v)
 {

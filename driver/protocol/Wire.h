@@ -14,6 +14,8 @@ namespace zelmar::protocol {
 
 class WireWriter {
 public:
+    // Room for about this many bytes is made at once.
+    explicit WireWriter(qsizetype expectedSize = 0) { m_data.reserve(expectedSize); }
     void u8(uint8_t v) { m_data.append(static_cast<char>(v)); }
     void u16(uint16_t v);
     void i32(int32_t v);

@@ -29,7 +29,8 @@ public:
 
     // Sets an output; outputs not set go back as their type's zero value.
     void out(zelmar::PropId id, const QVariant &value);
-    std::vector<QVariant> outputs() const;
+    // The outputs, handed over once the handler is done.
+    std::vector<QVariant> takeOutputs() { return std::move(m_outputs); }
 
     // The command's state changes stand even when it answers an error (a refusal that the
     // register remembers, such as the lock after a wrong password).

@@ -179,7 +179,7 @@ int Engine::runInTransaction(Handler handler, zelmar::MethodId id, const std::ve
         }
     } else if (result == 0) {
         if (m_store->commit()) {
-            *outputs = call.outputs();
+            *outputs = call.takeOutputs();
         } else {
             result = storageFailureResult(*m_store);
             m_store->rollback();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -219,23 +220,32 @@ private:
     void run()
     {
         sqlite3 *db = nullptr;
+        bool unfinished = false;
         for (;;) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_cv.wait(lock, [this] { return m_stop || m_due; });
+                if (unfinished)
+                    m_cv.wait_for(lock, kRetryPause, [this] { return m_stop; });
+                else
+                    m_cv.wait(lock, [this] { return m_stop || m_due; });
                 if (m_stop)
                     break;
             }
+            // Cleared before the copy: the log growing meanwhile asks for another.
+            m_due = false;
             if (!db)
                 db = openLog();
-            // A passive copy takes no lock that a command waits for; what it cannot copy now (a
-            // reader still needs it) is copied the next time.
-            if (db)
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            m_due = false;
+            // A passive copy takes no lock that a command waits for. What it cannot copy now (a
+            // reader still needs it, or the file was held at that moment) is tried again after a
+            // pause, not when the log next grows: no command may come for a long time.
+            int logged = -1, copied = -1;
+            const int rc =
+                db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) : SQLITE_BUSY;
+            unfinished = rc != SQLITE_OK || copied < logged;
         }
         sqlite3_close(db);
     }
+    static constexpr std::chrono::milliseconds kRetryPause{100};
 
     const QByteArray m_path;
     std::mutex m_mutex;
@@ -504,11 +514,11 @@ QVariant storedForm(const QVariant &value)
 
 } // namespace
 
-std::optional<QVariant> Store::storedValue(const QString &key)
+const std::optional<QVariant> &Store::keptValue(const QString &key)
 {
     if (m_depth > 0)
-        if (const auto it = m_keptValues.constFind(key); it != m_keptValues.constEnd())
-            return *it;
+        if (const auto it = m_keptValues.find(key); it != m_keptValues.end())
+            return it->second;
     Statement &s = ownStatement("SELECT value FROM state WHERE key = ?");
     s.bind(1, key);
     std::optional<QVariant> v;
@@ -516,16 +526,31 @@ std::optional<QVariant> Store::storedValue(const QString &key)
         v = s.column(0);
     s.reset();
     if (m_depth > 0 && !s.lastFailed())
-        m_keptValues.insert(key, v);
-    return v;
+        return m_keptValues.insert_or_assign(key, std::move(v)).first->second;
+    m_unkeptValue = std::move(v);
+    return m_unkeptValue;
 }
 
-bool Store::has(const QString &key) { return storedValue(key).has_value(); }
+std::optional<QVariant> Store::storedValue(const QString &key) { return keptValue(key); }
+
+bool Store::has(const QString &key) { return keptValue(key).has_value(); }
 
 QVariant Store::value(const QString &key, const QVariant &defaultValue)
 {
-    std::optional<QVariant> v = storedValue(key);
+    const std::optional<QVariant> &v = keptValue(key);
     return v ? *v : defaultValue;
+}
+
+qint64 Store::intValue(const QString &key, qint64 defaultValue)
+{
+    const std::optional<QVariant> &v = keptValue(key);
+    return v ? v->toLongLong() : defaultValue;
+}
+
+QString Store::strValue(const QString &key, const QString &defaultValue)
+{
+    const std::optional<QVariant> &v = keptValue(key);
+    return v ? v->toString() : defaultValue;
 }
 
 void Store::setValue(const QString &key, const QVariant &value)
@@ -535,17 +560,17 @@ void Store::setValue(const QString &key, const QVariant &value)
                         .bind(2, value)
                         .exec();
     if (ok && m_depth > 0)
-        m_keptValues.insert(key, storedForm(value));
+        m_keptValues.insert_or_assign(key, storedForm(value));
     else
-        m_keptValues.remove(key);
+        m_keptValues.erase(key);
 }
 
 void Store::removeValue(const QString &key)
 {
     if (ownStatement("DELETE FROM state WHERE key = ?").bind(1, key).exec() && m_depth > 0)
-        m_keptValues.insert(key, std::nullopt);
+        m_keptValues.insert_or_assign(key, std::nullopt);
     else
-        m_keptValues.remove(key);
+        m_keptValues.erase(key);
 }
 
 std::optional<QVariant> Store::cell(int table, int row, int field)

@@ -3,14 +3,15 @@
 // Every command runs in one transaction, so an acknowledged change survives a crash and two
 // processes that open the same file see one register.
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -95,8 +96,8 @@ public:
     // Scalar state by key.
     bool has(const QString &key);
     QVariant value(const QString &key, const QVariant &defaultValue = {});
-    qint64 intValue(const QString &key, qint64 defaultValue = 0) { return value(key, defaultValue).toLongLong(); }
-    QString strValue(const QString &key, const QString &defaultValue = {}) { return value(key, defaultValue).toString(); }
+    qint64 intValue(const QString &key, qint64 defaultValue = 0);
+    QString strValue(const QString &key, const QString &defaultValue = {});
     void setValue(const QString &key, const QVariant &value);
     void removeValue(const QString &key);
     // The value of a key; no value when the key is not there.
@@ -137,6 +138,9 @@ private:
     // tables behind the store's back makes the store forget them.
     void checkKeptRows();
     void forgetKeptRows();
+    // The value of a key as kept in memory (read first when it is not); valid until the next
+    // change of the state through the store.
+    const std::optional<QVariant> &keptValue(const QString &key);
     // A statement of the store's own that keeps the kept rows up to date itself.
     Statement &ownStatement(const char *sql);
     // Notes, while a statement is prepared, whether it changes the state or the cells.
@@ -160,7 +164,16 @@ private:
     std::optional<Fault> m_fault; // the first failure of the transaction, kept until the next one
     std::map<const char *, std::unique_ptr<Statement>> m_statements;
     std::vector<Statement *> m_onRow; // statements stepped, not run to their end, and not reset since
-    QHash<QString, std::optional<QVariant>> m_keptValues; // no value: no such key
+    // Keys are short names looked up many times per command: a cheap hash of their characters
+    // instead of the toolkit's seeded one.
+    struct KeyHash {
+        size_t operator()(const QString &key) const noexcept
+        {
+            return std::hash<std::u16string_view>{}(std::u16string_view(QStringView(key).utf16(), size_t(key.size())));
+        }
+    };
+    std::unordered_map<QString, std::optional<QVariant>, KeyHash> m_keptValues; // no value: no such key
+    std::optional<QVariant> m_unkeptValue; // a value read outside a transaction
     std::map<CellKey, std::optional<QVariant>> m_keptCells;
     qint64 m_dataVersion = -1;
     bool m_preparedChangesKeptRows = false; // set by authorize()

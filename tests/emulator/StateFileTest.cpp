@@ -22,7 +22,13 @@ namespace {
 // A raw SQLite connection to a file, as another program has it.
 class RawDb {
 public:
-    explicit RawDb(const QString &path) { sqlite3_open(path.toUtf8().constData(), &m_db); }
+    // Waits for the file as the register's own processes do, rather than failing at once while
+    // the register's background work holds it for a moment.
+    explicit RawDb(const QString &path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &m_db);
+        sqlite3_busy_timeout(m_db, 10000);
+    }
     ~RawDb() { sqlite3_close(m_db); }
     bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
     qint64 number(const char *sql)
@@ -222,35 +228,49 @@ TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
 }
 
 // Commands only append to the file's log; the log is copied back into the file itself once it
-// has grown, away from the commands, and the file then holds what they wrote.
+// has grown, away from the commands, and the file then holds what they wrote. What a reader of
+// another process still needed while the log grew is copied once it is done, even when no
+// command comes after.
 TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/register.sqlite");
-    TZelmar driver;
-    OnTheBuiltInRegister(driver, path);
-    AtTheTestCell(driver);
-    int value = 1;
-    for (int i = 0; i < 1500; ++i) { // each write adds at least a page to the log
-        value = value % 11 + 1;
-        driver.SetValueOfFieldInteger(value);
-        ASSERT_EQ(driver.WriteTable(), 0);
-    }
+    for (const bool readerHoldsAnOldState : {false, true}) {
+        SCOPED_TRACE(readerHoldsAnOldState ? "a reader held the state from before the writes" : "no reader");
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/register.sqlite");
+        TZelmar driver;
+        OnTheBuiltInRegister(driver, path);
+        AtTheTestCell(driver);
+        ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
+        RawDb reader(path);
+        if (readerHoldsAnOldState) {
+            ASSERT_TRUE(reader.exec("BEGIN"));
+            ASSERT_EQ(reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
+        }
+        int value = 1;
+        for (int i = 0; i < 1500; ++i) { // each write adds at least a page to the log
+            value = value % 11 + 1;
+            driver.SetValueOfFieldInteger(value);
+            ASSERT_EQ(driver.WriteTable(), 0);
+        }
+        if (readerHoldsAnOldState) {
+            ASSERT_TRUE(reader.exec("COMMIT"));
+        }
 
-    // The file alone, without its log, as a copy of it shows.
-    const QString copy = dir.path() + QStringLiteral("/copy.sqlite");
-    qint64 copied = -1;
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (watchdog.elapsed() < 30000) {
-        QFile::remove(copy);
-        QFile::remove(copy + QStringLiteral("-wal"));
-        QFile::remove(copy + QStringLiteral("-shm"));
-        ASSERT_TRUE(QFile::copy(path, copy));
-        copied = RawDb(copy).number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66");
-        if (copied == 1)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The file alone, without its log, as a copy of it shows.
+        const QString copy = dir.path() + QStringLiteral("/copy.sqlite");
+        qint64 copied = -1;
+        QElapsedTimer watchdog;
+        watchdog.start();
+        while (watchdog.elapsed() < 30000) {
+            QFile::remove(copy);
+            QFile::remove(copy + QStringLiteral("-wal"));
+            QFile::remove(copy + QStringLiteral("-shm"));
+            ASSERT_TRUE(QFile::copy(path, copy));
+            copied = RawDb(copy).number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66");
+            if (copied == 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(copied, 1) << "the writes stay in the log only";
     }
-    EXPECT_EQ(copied, 1) << "the writes stay in the log only";
 }
