@@ -66,13 +66,6 @@ QDateTime now(Store &store)
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
 
-void setMode(Store &store, int mode)
-{
-    const int current = int(store.intValue(key::ecrMode, kModeShiftClosed));
-    if (current != mode)
-        store.setValue(key::previousMode, current);
-    store.setValue(key::ecrMode, mode);
-}
 
 Document documentFromRow(Statement &s)
 {
@@ -142,7 +135,7 @@ void initialise(Store &store, const Profile &profile)
                                 .toString(Qt::ISODate));
     store.setValue(key::openDocumentNumber, 0);
     store.setValue(key::lastClosedSession, 0);
-    setMode(store, kModeShiftClosed);
+    setRegisterMode(store, kModeShiftClosed);
     if (profile.id(QStringLiteral("fnRegistered"), false).toBool())
         makeRegistered(store, profile);
 }
@@ -376,10 +369,21 @@ QDateTime sessionOpenedAt(Store &store)
     return fromTDateTime(store.value(kSessionOpenedAt, 0.0).toDouble());
 }
 
+void setRegisterMode(Store &store, int mode)
+{
+    const std::optional<QVariant> stored = store.storedValue(key::ecrMode);
+    const int current = stored ? int(stored->toLongLong()) : kModeShiftClosed;
+    if (current != mode)
+        store.setValue(key::previousMode, current);
+    // A mode stored already as it is stays as it is.
+    if (!stored || stored->typeId() != QMetaType::LongLong || current != mode)
+        store.setValue(key::ecrMode, mode);
+}
+
 void refreshShiftMode(Store &store)
 {
     if (store.intValue(key::ecrMode, kModeShiftClosed) == kModeShiftOpen && registerModeFor(store) == kModeShiftOver24h)
-        setMode(store, kModeShiftOver24h);
+        setRegisterMode(store, kModeShiftOver24h);
 }
 
 int beginDocument(Store &store, int openDocCode)
@@ -388,7 +392,7 @@ int beginDocument(Store &store, int openDocCode)
         return kResultOtherState;
     store.setValue(kOpenDocument, openDocCode);
     store.setValue(key::openDocumentNumber, qint64(lastDocumentNumber(store)) + 1);
-    setMode(store, kModeDocumentOpen);
+    setRegisterMode(store, kModeDocumentOpen);
     return 0;
 }
 
@@ -396,7 +400,7 @@ void finishOpenDocument(Store &store)
 {
     store.setValue(kOpenDocument, kOpenNone);
     store.setValue(key::openDocumentNumber, 0);
-    setMode(store, registerModeFor(store));
+    setRegisterMode(store, registerModeFor(store));
 }
 
 int cancelDocument(Store &store)
@@ -482,7 +486,7 @@ int openSession(Store &store, const Profile &profile, Document *out)
     store.setValue(kReceiptNumber, 0);
     store.setValue(kSessionOpenedAt, toTDateTime(doc.moment));
     clearTotals(store, TotalsScope::Shift);
-    setMode(store, registerModeFor(store));
+    setRegisterMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;
@@ -515,7 +519,7 @@ int closeSession(Store &store, const Profile &profile, Document *out)
     store.setValue(key::lastClosedSession, s.number);
     clearShiftRegisters(store);
     clearTotals(store, TotalsScope::Shift);
-    setMode(store, registerModeFor(store));
+    setRegisterMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;
@@ -566,7 +570,7 @@ int closeFiscalMode(Store &store, const Profile &profile, Document *out)
     if (int rc = buildDocument(store, profile, draft, &doc))
         return rc;
     store.setValue(kLife, kLifePostFiscal);
-    setMode(store, registerModeFor(store));
+    setRegisterMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;
@@ -778,7 +782,7 @@ int buildRegistration(Store &store, const Profile &profile, const Registration &
     writeFiscalTable(store, profile, kFieldFnSerial, serialNumber(store));
     writeFiscalTable(store, profile, kFieldTaxSystems, data.taxType);
     writeFiscalTable(store, profile, kFieldWorkMode, data.workMode);
-    setMode(store, registerModeFor(store));
+    setRegisterMode(store, registerModeFor(store));
     if (out)
         *out = doc;
     return 0;

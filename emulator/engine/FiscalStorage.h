@@ -283,6 +283,8 @@ Registration sampleRegistration(const QString &registerSerial);
 // The register's mode for the storage's state: document open 8, shift open 2 (3 after 24 hours),
 // shift closed 4.
 int registerModeFor(Store &store);
+// Sets the register's mode; a change keeps the mode it leaves as the previous mode.
+void setRegisterMode(Store &store, int mode);
 // An open shift that has run for more than 24 hours moves the register from mode 2 to mode 3.
 // Other modes are left alone (they may belong to a receipt or a report in progress).
 void refreshShiftMode(Store &store);

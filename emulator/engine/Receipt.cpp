@@ -42,14 +42,7 @@ QDateTime nowToTheSecond(Store &store)
 }
 
 // The register's mode follows the storage's state again once a document is over.
-void settleMode(Store &store)
-{
-    const int mode = fn::registerModeFor(store);
-    const int current = int(store.intValue(key::ecrMode, kModeShiftClosed));
-    if (current != mode)
-        store.setValue(key::previousMode, current);
-    store.setValue(key::ecrMode, mode);
-}
+void settleMode(Store &store) { fn::setRegisterMode(store, fn::registerModeFor(store)); }
 
 QVariantMap storedExtra(const Line &l)
 {
@@ -93,7 +86,8 @@ Line lineFromRow(Statement &s)
     l.wareCode = s.column(12).toLongLong();
     l.exciseCode = s.column(13).toInt();
     l.barcode = s.column(14).toString();
-    l.extra = QJsonDocument::fromJson(s.column(15).toString().toUtf8()).object().toVariantMap();
+    if (const QString extra = s.column(15).toString(); !extra.isEmpty())
+        l.extra = QJsonDocument::fromJson(extra.toUtf8()).object().toVariantMap();
     takeQuantityAttributes(&l);
     return l;
 }
@@ -109,19 +103,17 @@ std::vector<Line> storedLines(Store &store)
     return lines;
 }
 
-// The open receipt's lines as far as their sums go (kind, department, amount, tax groups and VAT
-// rate): what a new line is checked against.
+// The open receipt's lines as far as a new line is checked against them and the total goes:
+// kind, department and amount.
 std::vector<Line> storedAmounts(Store &store)
 {
     std::vector<Line> lines;
-    Statement &s = store.statement("SELECT kind, department, amount, tax_groups, vat_rate FROM receipt_lines ORDER BY seq");
+    Statement &s = store.statement("SELECT kind, department, amount FROM receipt_lines ORDER BY seq");
     while (s.step()) {
         Line l;
         l.kind = static_cast<LineKind>(s.column(0).toInt());
         l.department = s.column(1).toInt();
         l.amount = s.column(2).toLongLong();
-        l.taxGroups = static_cast<quint8>(s.column(3).toInt());
-        l.vatRate = s.column(4).toInt();
         lines.push_back(l);
     }
     return lines;
@@ -154,11 +146,16 @@ void storeLine(Store &store, const Line &l)
     store.setValue(kOperationCount, store.intValue(kOperationCount, 0) + 1);
 }
 
+void forgetLines(Store &store)
+{
+    store.statement("DELETE FROM receipt_lines").exec();
+    store.setValue(kOperationCount, 0);
+}
+
 void forgetReceipt(Store &store)
 {
-    store.execute("DELETE FROM receipt_lines");
+    forgetLines(store);
     store.setValue(kType, kNoReceipt);
-    store.setValue(kOperationCount, 0);
     store.removeValue(kCorrection);
     store.removeValue(kOperator);
     store.removeValue(kOpened);
@@ -449,7 +446,8 @@ int open(Context &c, Type type, bool correction)
     if (int rc = beginReceiptDocument(c.store, correction))
         return rc;
     const QDateTime now = nowToTheSecond(c.store);
-    forgetReceipt(c.store);
+    // What a receipt left behind goes; the keys of the receipt's own state are written below.
+    forgetLines(c.store);
     c.store.setValue(kType, int(type));
     c.store.setValue(kCorrection, correction ? 1 : 0);
     c.store.setValue(kOperator, c.operatorNumber);
