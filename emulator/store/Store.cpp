@@ -255,9 +255,16 @@ private:
     std::thread m_thread; // last: it starts once the rest is ready
 };
 
-int Store::walCommitted(void *store, sqlite3 *, const char *, int pages)
+int Store::walCommitted(void *store, sqlite3 *db, const char *, int pages)
 {
     auto *self = static_cast<Store *>(store);
+    if (pages >= kLogLimitPages) {
+        // The commit is done; this copy only delays the command's answer. What a reader still
+        // needs after the wait stays for the copier.
+        sqlite3_busy_timeout(db, kLogLimitWaitMs);
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(db, self->m_busyWaitMs);
+    }
     if (pages >= kCheckpointPages) {
         if (!self->m_checkpointer)
             self->m_checkpointer = std::make_unique<Checkpointer>(self->m_path);
@@ -608,7 +615,11 @@ void Store::setCell(int table, int row, int field, const QVariant &value)
 
 void Store::clearCells() { execute("DELETE FROM cells"); }
 
-void Store::setBusyWait(int milliseconds) { sqlite3_busy_timeout(m_db, milliseconds); }
+void Store::setBusyWait(int milliseconds)
+{
+    m_busyWaitMs = milliseconds;
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
 
 Store::Failure Store::lastFailure() const
 {

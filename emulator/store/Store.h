@@ -149,6 +149,11 @@ private:
     // Copies the write-ahead log back into the file on a thread of its own (see Store.cpp).
     class Checkpointer;
     static constexpr int kCheckpointPages = 1000;
+    // A log this long means the copier cannot keep up (commands come back to back): the command
+    // that finds it so copies the log back and starts it again itself, waiting for readers of
+    // other processes at most kLogLimitWaitMs.
+    static constexpr int kLogLimitPages = 4000;
+    static constexpr int kLogLimitWaitMs = 200;
     static int walCommitted(void *store, sqlite3 *db, const char *name, int pages);
     // Runs a transaction control statement (prepared once); false, noted, on a failure.
     bool control(const char *sql);
@@ -178,6 +183,7 @@ private:
     qint64 m_dataVersion = -1;
     bool m_preparedChangesKeptRows = false; // set by authorize()
     std::unique_ptr<Checkpointer> m_checkpointer; // made when the log first grows past kCheckpointPages
+    int m_busyWaitMs = kDefaultBusyWaitMs;
 };
 
 } // namespace emu

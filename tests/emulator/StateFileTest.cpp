@@ -10,10 +10,12 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -225,6 +227,31 @@ TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
         ASSERT_EQ(driver.GetShortECRStatus(), 0);
         EXPECT_EQ(driver.ECRMode(), 4);
     }
+}
+
+// Commands that come back to back leave the copier no moment to catch up with the log; the log
+// still stays within a bound instead of growing with every command until they pause.
+TEST(StateFile, TheLogStaysBoundedWhileCommandsComeBackToBack)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    TZelmar driver;
+    OnTheBuiltInRegister(driver, path);
+    AtTheTestCell(driver);
+    constexpr int kWrites = 12000; // each adds at least a page to the log
+    qint64 largest = 0;
+    int value = 1;
+    for (int i = 0; i < kWrites; ++i) {
+        value = value % 11 + 1;
+        driver.SetValueOfFieldInteger(value);
+        ASSERT_EQ(driver.WriteTable(), 0);
+        if (i % 500 == 0)
+            largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+    }
+    largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
+    const qint64 page = RawDb(path).number("PRAGMA page_size");
+    ASSERT_GT(page, 0);
+    EXPECT_LT(largest / page, kWrites / 2) << "the log grew with the writes: " << largest << " bytes";
 }
 
 // Commands only append to the file's log; the log is copied back into the file itself once it
