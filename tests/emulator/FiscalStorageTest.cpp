@@ -671,15 +671,25 @@ TEST_F(FiscalStorage, KeyUpdateSubCommandAnswersWithTheKeysUpdated)
     EXPECT_EQ(send("FE E1 00"), emu::kResultBadParameters) << "the sub-command has four parameter bytes";
 }
 
+namespace {
+
+// A state file of its own and the default model's profile, for tests that set both up by hand.
+struct OwnStore {
+    QTemporaryDir dir;
+    QString error;
+    std::unique_ptr<emu::Store> store = emu::Store::open(dir.path() + QStringLiteral("/s.sqlite"), &error);
+    emu::Profile profile;
+    bool profileLoaded = store && emu::Profile::load(emu::Profile::defaultName(), &profile, &error);
+};
+
+} // namespace
+
 TEST(FiscalStorageProfile, AProfileCanStartTheRegisterRegistered)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString error;
-    auto store = emu::Store::open(dir.path() + QStringLiteral("/s.sqlite"), &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    emu::Profile profile;
-    ASSERT_TRUE(emu::Profile::load(emu::Profile::defaultName(), &profile, &error)) << error.toStdString();
+    OwnStore own;
+    ASSERT_TRUE(own.profileLoaded) << own.error.toStdString();
+    auto &store = own.store;
+    emu::Profile &profile = own.profile;
     profile.identity.insert(QStringLiteral("fnRegistered"), true);
     profile.identity.insert(QStringLiteral("fnSerial"), QStringLiteral("9999078900054321"));
 
@@ -700,13 +710,10 @@ TEST(FiscalStorageProfile, AProfileCanStartTheRegisterRegistered)
 
 TEST(FiscalStorageArchive, TheArchiveIsFullWhenItHoldsAsManyDocumentsAsItsCapacity)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QString error;
-    auto store = emu::Store::open(dir.path() + QStringLiteral("/s.sqlite"), &error);
-    ASSERT_TRUE(store) << error.toStdString();
-    emu::Profile profile;
-    ASSERT_TRUE(emu::Profile::load(emu::Profile::defaultName(), &profile, &error)) << error.toStdString();
+    OwnStore own;
+    ASSERT_TRUE(own.profileLoaded) << own.error.toStdString();
+    auto &store = own.store;
+    emu::Profile &profile = own.profile;
     profile.identity.insert(QStringLiteral("fnDocumentCapacity"), 3);
     ASSERT_TRUE(store->begin());
     fn::ensureSchema(*store);
