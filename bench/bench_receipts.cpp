@@ -205,7 +205,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     GoalReporter reporter({{"ReceiptsInProcess", 200e-6, "5 000 receipts/s"}},
-                          {{"ReceiptsOverTcp", "RawTcpReceiptReplay", 1.3}});
+                          {{"ReceiptsOverTcp", "RawTcpReceiptReplay", 1.3},
+                           // What the link adds to the work: the same receipts exchanged raw plus
+                           // the same receipts to a register in this process.
+                           {"ReceiptsOverTcp", "RawTcpReceiptReplay", 1.3, "ReceiptsInProcess"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
