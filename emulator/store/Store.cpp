@@ -258,12 +258,15 @@ private:
 int Store::walCommitted(void *store, sqlite3 *db, const char *, int pages)
 {
     auto *self = static_cast<Store *>(store);
-    if (pages >= kLogLimitPages) {
+    if (pages < kLogLimitPages) {
+        self->m_logLimitPages = kLogLimitPages; // the log was started again
+    } else if (pages >= self->m_logLimitPages) {
         // The commit is done; this copy only delays the command's answer. What a reader still
-        // needs after the wait stays for the copier.
+        // needs after the wait stays for the copier, and for a later command.
         sqlite3_busy_timeout(db, kLogLimitWaitMs);
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
         sqlite3_busy_timeout(db, self->m_busyWaitMs);
+        self->m_logLimitPages = rc == SQLITE_OK ? kLogLimitPages : pages + kCheckpointPages;
     }
     if (pages >= kCheckpointPages) {
         if (!self->m_checkpointer)

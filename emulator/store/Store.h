@@ -151,7 +151,8 @@ private:
     static constexpr int kCheckpointPages = 1000;
     // A log this long means the copier cannot keep up (commands come back to back): the command
     // that finds it so copies the log back and starts it again itself, waiting for readers of
-    // other processes at most kLogLimitWaitMs.
+    // other processes at most kLogLimitWaitMs. When a reader still holds the log after that,
+    // the next try waits until the log has grown by kCheckpointPages more.
     static constexpr int kLogLimitPages = 4000;
     static constexpr int kLogLimitWaitMs = 200;
     static int walCommitted(void *store, sqlite3 *db, const char *name, int pages);
@@ -184,6 +185,7 @@ private:
     bool m_preparedChangesKeptRows = false; // set by authorize()
     std::unique_ptr<Checkpointer> m_checkpointer; // made when the log first grows past kCheckpointPages
     int m_busyWaitMs = kDefaultBusyWaitMs;
+    int m_logLimitPages = kLogLimitPages; // where the next copy within a command is tried
 };
 
 } // namespace emu

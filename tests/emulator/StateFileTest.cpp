@@ -254,6 +254,33 @@ TEST(StateFile, TheLogStaysBoundedWhileCommandsComeBackToBack)
     EXPECT_LT(largest / page, kWrites / 2) << "the log grew with the writes: " << largest << " bytes";
 }
 
+// A reader of another process that keeps an old state pins the log; the commands past the
+// bound try to copy it back now and then, not each of them waiting for that reader in turn.
+TEST(StateFile, AReaderThatPinsTheLogDelaysOnlyAFewOfTheCommandsPastTheBound)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    TZelmar driver;
+    OnTheBuiltInRegister(driver, path);
+    AtTheTestCell(driver);
+    ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
+    RawDb reader(path);
+    ASSERT_TRUE(reader.exec("BEGIN"));
+    ASSERT_EQ(reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
+    // Each of these writes adds a page to the log; a write that waited for the reader each
+    // time past the bound would make this take minutes.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int value = 1;
+    for (int i = 0; i < 6000 && elapsed.elapsed() < 60000; ++i) {
+        value = value % 11 + 1;
+        driver.SetValueOfFieldInteger(value);
+        ASSERT_EQ(driver.WriteTable(), 0);
+    }
+    EXPECT_LT(elapsed.elapsed(), 60000) << "the writes waited for the reader one after another";
+    ASSERT_TRUE(reader.exec("COMMIT"));
+}
+
 // Commands only append to the file's log; the log is copied back into the file itself once it
 // has grown, away from the commands, and the file then holds what they wrote. What a reader of
 // another process still needed while the log grew is copied once it is done, even when no
