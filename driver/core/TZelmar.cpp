@@ -167,18 +167,14 @@ int TZelmar::call(MethodId id)
 ConnectionSettings TZelmar::connectionSettings() const
 {
     QMutexLocker lock(&m_mutex);
-    ConnectionSettings s;
+    ConnectionSettings s = linkTimeouts();
     s.connectionType = ConnectionType();
     s.comNumber = ComNumber();
     s.baudRate = BaudRate();
-    s.timeoutMs = Timeout();
-    s.maxCommandSendCount = MaxCommandSendCount();
-    s.maxAnswerReadCount = MaxAnswerReadCount();
     s.computerName = ComputerName();
     s.ipAddress = IPAddress();
     s.useIPAddress = UseIPAddress();
     s.tcpPort = TCPPort();
-    s.tcpConnectionTimeoutMs = TCPConnectionTimeout();
     s.stateFile = EmulatorStateFile();
     return s;
 }
