@@ -90,6 +90,14 @@ void AtTheTestCell(TZelmar &Driver)
     Driver.SetFieldNumber(66);
 }
 
+// Writes the test cell with the next of its values (1 to 11 in turn): a write that changes it,
+// so adds a page to the file's log.
+int WriteTheTestCellAgain(TZelmar &Driver)
+{
+    Driver.SetValueOfFieldInteger(Driver.ValueOfFieldInteger() % 11 + 1);
+    return Driver.WriteTable();
+}
+
 } // namespace
 
 TEST(StateFile, ANewFileIsMarkedAndAnUnmarkedRegisterFileIsAdoptedAndMarked)
@@ -240,11 +248,8 @@ TEST(StateFile, TheLogStaysBoundedWhileCommandsComeBackToBack)
     AtTheTestCell(driver);
     constexpr int kWrites = 12000; // each adds at least a page to the log
     qint64 largest = 0;
-    int value = 1;
     for (int i = 0; i < kWrites; ++i) {
-        value = value % 11 + 1;
-        driver.SetValueOfFieldInteger(value);
-        ASSERT_EQ(driver.WriteTable(), 0);
+        ASSERT_EQ(WriteTheTestCellAgain(driver), 0);
         if (i % 500 == 0)
             largest = std::max(largest, QFileInfo(path + QStringLiteral("-wal")).size());
     }
@@ -271,12 +276,8 @@ TEST(StateFile, AReaderThatPinsTheLogDelaysOnlyAFewOfTheCommandsPastTheBound)
     // time past the bound would make this take minutes.
     QElapsedTimer elapsed;
     elapsed.start();
-    int value = 1;
-    for (int i = 0; i < 6000 && elapsed.elapsed() < 60000; ++i) {
-        value = value % 11 + 1;
-        driver.SetValueOfFieldInteger(value);
-        ASSERT_EQ(driver.WriteTable(), 0);
-    }
+    for (int i = 0; i < 6000 && elapsed.elapsed() < 60000; ++i)
+        ASSERT_EQ(WriteTheTestCellAgain(driver), 0);
     EXPECT_LT(elapsed.elapsed(), 60000) << "the writes waited for the reader one after another";
     ASSERT_TRUE(reader.exec("COMMIT"));
 }
@@ -300,12 +301,8 @@ TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
             ASSERT_TRUE(reader.exec("BEGIN"));
             ASSERT_EQ(reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
         }
-        int value = 1;
-        for (int i = 0; i < 1500; ++i) { // each write adds at least a page to the log
-            value = value % 11 + 1;
-            driver.SetValueOfFieldInteger(value);
-            ASSERT_EQ(driver.WriteTable(), 0);
-        }
+        for (int i = 0; i < 1500; ++i)
+            ASSERT_EQ(WriteTheTestCellAgain(driver), 0);
         if (readerHoldsAnOldState) {
             ASSERT_TRUE(reader.exec("COMMIT"));
         }
