@@ -90,6 +90,14 @@ void AtTheTestCell(TZelmar &Driver)
     Driver.SetFieldNumber(66);
 }
 
+// Another process's reader that keeps the state from before the test cell was first written,
+// until it commits.
+void HoldTheStateBeforeTheTestCell(RawDb &Reader)
+{
+    ASSERT_TRUE(Reader.exec("BEGIN"));
+    ASSERT_EQ(Reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
+}
+
 // Writes the test cell with the next of its values (1 to 11 in turn): a write that changes it,
 // so adds a page to the file's log.
 int WriteTheTestCellAgain(TZelmar &Driver)
@@ -270,8 +278,7 @@ TEST(StateFile, AReaderThatPinsTheLogDelaysOnlyAFewOfTheCommandsPastTheBound)
     AtTheTestCell(driver);
     ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
     RawDb reader(path);
-    ASSERT_TRUE(reader.exec("BEGIN"));
-    ASSERT_EQ(reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
+    ASSERT_NO_FATAL_FAILURE(HoldTheStateBeforeTheTestCell(reader));
     // Each of these writes adds a page to the log; a write that waited for the reader each
     // time past the bound would make this take minutes.
     QElapsedTimer elapsed;
@@ -298,8 +305,7 @@ TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
         ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
         RawDb reader(path);
         if (readerHoldsAnOldState) {
-            ASSERT_TRUE(reader.exec("BEGIN"));
-            ASSERT_EQ(reader.number("SELECT count(*) FROM cells WHERE tbl = 17 AND row = 1 AND field = 66"), 0);
+            ASSERT_NO_FATAL_FAILURE(HoldTheStateBeforeTheTestCell(reader));
         }
         for (int i = 0; i < 1500; ++i)
             ASSERT_EQ(WriteTheTestCellAgain(driver), 0);
