@@ -134,6 +134,9 @@ int confirmNotification(Store &store, quint32 number, quint16 checksum)
     if (!first || first->number != number || notificationChecksum(first->data) != checksum)
         return kResultBadParameters;
     store.statement("UPDATE fn_notifications SET confirmed = 1 WHERE number = ?").bind(1, qint64(number)).exec();
+    // The ticket for the last one waiting ends the exchange: nothing is being read any more.
+    if (store.has(kReadNumber) && notificationsWaiting(store) == 0)
+        store.setValue(kReadNumber, 0);
     return 0;
 }
 

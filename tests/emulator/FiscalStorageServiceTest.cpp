@@ -263,6 +263,29 @@ TEST_F(StorageService, NotificationsAreReadInBlocksAndConfirmedByTheirChecksum)
     EXPECT_EQ(driver->FNReadNotificationBlock(), kNoData);
 }
 
+// The exchange ends with the ticket for the last notification waiting, whether or not the
+// reader asked for more data after it.
+TEST_F(StorageService, ConfirmingTheLastNotificationEndsTheExchange)
+{
+    const QByteArray only(200, '\x33');
+    engine->transact([&](emu::Store &s) { fn::queueNotification(s, only); });
+    ASSERT_EQ(driver->FNBeginReadNotifications(), 0);
+    QByteArray read;
+    while (read.size() < driver->NotificationSize()) {
+        ASSERT_EQ(driver->FNReadNotificationBlock(), 0);
+        read += StringToBytes(driver->DataBlock());
+    }
+    ASSERT_EQ(driver->FNGetKMServerExchangeStatus(), 0);
+    EXPECT_EQ(driver->MessageState(), 1) << "read, no ticket yet";
+
+    driver->SetNotificationNumber(1);
+    driver->SetCheckSum(fn::notificationChecksum(read));
+    ASSERT_EQ(driver->FNConfirmNotificationRead(), 0);
+    ASSERT_EQ(driver->FNGetKMServerExchangeStatus(), 0);
+    EXPECT_EQ(driver->MessageCount(), 0);
+    EXPECT_EQ(driver->MessageState(), 0);
+}
+
 // The archive file as its layout says, from the documents the storage holds.
 QByteArray expectedArchiveFile(const QList<fn::Document> &docs, const QString &fnSerial, const QString &rnm, const QString &inn)
 {
