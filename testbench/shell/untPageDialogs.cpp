@@ -73,14 +73,16 @@ QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &S
     return QFileDialog::getOpenFileName(Parent, QString(), StartPath, Filter);
 }
 
-QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)
+QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix, const QString &ProposedName)
 {
     if (g_saveFileQuestion)
-        return g_saveFileQuestion(Parent, Filter, DefaultSuffix);
+        return g_saveFileQuestion(Parent, Filter, DefaultSuffix, ProposedName);
     QFileDialog dialog(Parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(Filter);
     dialog.setDefaultSuffix(DefaultSuffix);
+    if (!ProposedName.isEmpty())
+        dialog.selectFile(ProposedName);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();

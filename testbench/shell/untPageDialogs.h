@@ -9,7 +9,8 @@
 class QWidget;
 
 // Returns the chosen file name, or an empty text when the user cancelled.
-using TSaveFileQuestion = std::function<QString(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix)>;
+using TSaveFileQuestion =
+    std::function<QString(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix, const QString &ProposedName)>;
 // Returns the chosen existing file, or an empty text when the user cancelled.
 using TOpenFileQuestion = std::function<QString(QWidget *Parent, const QString &Filter, const QString &StartPath)>;
 // Returns true for OK.
@@ -22,9 +23,9 @@ TOpenFileQuestion SetOpenFileQuestion(TOpenFileQuestion Hook);
 // The Yes or No question; the hook answers true for Yes.
 TOkCancelQuestion SetYesNoQuestion(TOkCancelQuestion Hook);
 
-// A save dialog with the filter (entries separated by ";;"), the default suffix and a prompt
-// before overwriting.
-QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix);
+// A save dialog with the filter (entries separated by ";;"), the default suffix, the name it
+// proposes (none when empty) and a prompt before overwriting.
+QString AskSaveFileName(QWidget *Parent, const QString &Filter, const QString &DefaultSuffix, const QString &ProposedName = {});
 // An open dialog for an existing file, with the filter (entries separated by ";;"), starting at
 // StartPath (a folder, or a file preset).
 QString AskOpenFileName(QWidget *Parent, const QString &Filter, const QString &StartPath);

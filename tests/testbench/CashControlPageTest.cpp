@@ -209,6 +209,8 @@ TEST_F(CashControlPage, DatagramsAreShownInTheirCodePageAndCountedByLines)
 
     SaveFileName = m_dir.path() + QStringLiteral("/CashControl.txt");
     ClickByName(page, "btnSave");
+    EXPECT_EQ(ProposedNames, QStringList{QStringLiteral("CashControl")});
+    EXPECT_EQ(SaveFilters, QStringList{QStringLiteral("Текстовый файл (*.txt) | txt")});
     QFile saved(SaveFileName);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), StringToCp1251(QStringLiteral("Чек №1\r\nИтог ёлка\r\n")));

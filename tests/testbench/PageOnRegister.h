@@ -33,8 +33,9 @@ protected:
             return d;
         });
         FreeDriver();
-        FPreviousSave = SetSaveFileQuestion([this](QWidget *, const QString &filter, const QString &suffix) {
+        FPreviousSave = SetSaveFileQuestion([this](QWidget *, const QString &filter, const QString &suffix, const QString &proposed) {
             SaveFilters << filter + QStringLiteral(" | ") + suffix;
+            ProposedNames << proposed;
             return SaveFileName;
         });
         FPreviousAsk = SetOkCancelQuestion([this](QWidget *, const QString &title, const QString &text) {
@@ -99,6 +100,7 @@ protected:
 
     TMessageRecorder boxes;
     QStringList SaveFilters;
+    QStringList ProposedNames; // the name each save dialog proposed, beside SaveFilters
     QString SaveFileName;
     QStringList Questions;
     bool Answer = true;

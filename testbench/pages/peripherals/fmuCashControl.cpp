@@ -106,7 +106,7 @@ void TfmCashControl::btnClearClick() { memData->clear(); }
 void TfmCashControl::btnSaveClick()
 {
     RunGuarded([this] {
-        const QString name = AskSaveFileName(this, GetRes("Текстовый файл (*.txt)"), QStringLiteral("txt"));
+        const QString name = AskSaveFileName(this, GetRes("Текстовый файл (*.txt)"), QStringLiteral("txt"), QStringLiteral("CashControl"));
         if (!name.isEmpty())
             SaveReportLines(name, memData->toPlainText().split(u'\n'));
     });
