@@ -29,7 +29,8 @@ int InProcessTransport::exchange(const QByteArray &requestFrame, QByteArray *ans
 {
     if (!m_engine)
         return kNoLink;
-    *answerFrame = m_engine->handleFrame(requestFrame);
+    // The built-in register stands for one on the USB link of this computer.
+    *answerFrame = m_engine->handleFrame(requestFrame, emu::Port::UsbVcom);
     // A register that is restarting answers nothing.
     return answerFrame->isEmpty() ? kNoLink : kOk;
 }

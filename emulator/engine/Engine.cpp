@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <algorithm>
+#include <utility>
 
 namespace emu {
 
@@ -101,7 +102,7 @@ void Engine::initialiseState(Store &store)
     initialiseRegisterState(store, m_profile);
 }
 
-QByteArray Engine::handleFrame(const QByteArray &frame)
+QByteArray Engine::handleFrame(const QByteArray &frame, Port port)
 {
     if (restarting())
         return {};
@@ -109,10 +110,10 @@ QByteArray Engine::handleFrame(const QByteArray &frame)
     qsizetype consumed = 0;
     if (protocol::decodeFrame(frame, &body, &consumed) != protocol::FrameStatus::Complete || consumed != frame.size())
         return protocol::encodeFrame(protocol::encodeAnswer(protocol::kUnknownCommand, protocol::kResultFormatError));
-    return protocol::encodeFrame(handleBody(body));
+    return protocol::encodeFrame(handleBody(body, port));
 }
 
-QByteArray Engine::handleBody(const QByteArray &body)
+QByteArray Engine::handleBody(const QByteArray &body, Port port)
 {
     using namespace zelmar;
     uint16_t code = 0;
@@ -125,8 +126,11 @@ QByteArray Engine::handleBody(const QByteArray &body)
         return protocol::encodeAnswer(code, protocol::kResultNotSupported);
 
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // A command carried inside another (a raw frame) comes through the same interface.
+    const Port outerPort = std::exchange(m_commandPort, port);
     std::vector<QVariant> outputs;
     const int result = runCommand(id, inputs, &outputs);
+    m_commandPort = outerPort;
     logCall(id, std::move(inputs), result);
     return protocol::encodeAnswer(code, static_cast<uint8_t>(result), &methodInfo(id), outputs);
 }

@@ -7,6 +7,7 @@
 
 #include "driver/catalogue/Catalogue.h"
 #include "emulator/engine/Call.h"
+#include "emulator/engine/Port.h"
 #include "emulator/engine/Profile.h"
 
 #include <QByteArray>
@@ -48,11 +49,14 @@ public:
     QString stateFile() const { return m_stateFile; }
     const Profile &profile() const { return m_profile; }
 
-    // One complete frame in, one answer frame out. Bytes that are not a frame get a
-    // format-error answer. While the register restarts, no answer (an empty frame).
-    QByteArray handleFrame(const QByteArray &frame);
-    // One request body in, one answer body out.
-    QByteArray handleBody(const QByteArray &body);
+    // One complete frame in, one answer frame out, through the interface `port`. Bytes that are
+    // not a frame get a format-error answer. While the register restarts, no answer (an empty
+    // frame).
+    QByteArray handleFrame(const QByteArray &frame, Port port);
+    // One request body in, one answer body out, through the interface `port`.
+    QByteArray handleBody(const QByteArray &body, Port port);
+    // The interface of the command being handled (the register's status names it).
+    Port commandPort() const { return m_commandPort; }
 
     // Runs f on the state in one transaction, under the engine's lock (for tests, the server
     // and set-up). Returns false when the transaction could not be committed.
@@ -115,6 +119,7 @@ private:
     Profile m_profile;
     std::unique_ptr<Store> m_store;
     std::deque<LoggedCall> m_log;
+    Port m_commandPort = Port::Rs232;
     int m_busyPrints = 0;
     int m_busyCode = 80;
     int m_busyReceipts = 0;

@@ -94,7 +94,7 @@ int exchangeBytes(Call &c)
     }
     const QByteArray answer = command == zelmar::methodInfo(MethodId::ExchangeBytes).code
         ? zelmar::protocol::encodeAnswer(command, zelmar::protocol::kResultNotSupported)
-        : c.engine.handleBody(*request);
+        : c.engine.handleBody(*request, c.engine.commandPort());
     c.out(PropId::TransferBytes, answerText(answer, hex));
     return 0;
 }

@@ -79,7 +79,7 @@ int getECRStatus(Call &c)
     c.out(PropId::FMSoftDate, toTDateTime(QDateTime(QDate::fromString(id.value("fmDate").toString(), Qt::ISODate), QTime(0, 0))));
     c.out(PropId::LogicalNumber, int(c.store.intValue(QStringLiteral("logicalNumber"), 1)));
     c.out(PropId::OpenDocumentNumber, int(c.store.intValue(key::openDocumentNumber, 0)));
-    c.out(PropId::PortNumber, int(c.store.intValue(QStringLiteral("port.current"), 0)));
+    c.out(PropId::PortNumber, int(c.engine.commandPort()));
     c.out(PropId::RegistrationNumber, int(c.store.intValue(QStringLiteral("fm.registrations"), 0)));
     c.out(PropId::FreeRegistration, int(c.store.intValue(QStringLiteral("fm.registrationsLeft"), 30)));
     c.out(PropId::SessionNumber, int(c.store.intValue(key::lastClosedSession, 0)));

@@ -12,8 +12,8 @@ namespace {
 constexpr int kPartialFrameTimeoutMs = 500;
 } // namespace
 
-LinkSession::LinkSession(std::shared_ptr<Engine> engine, const LinkFaults &faults, QObject *parent)
-    : QObject(parent), m_engine(std::move(engine)), m_faults(faults)
+LinkSession::LinkSession(std::shared_ptr<Engine> engine, Port port, const LinkFaults &faults, QObject *parent)
+    : QObject(parent), m_engine(std::move(engine)), m_port(port), m_faults(faults)
 {
     m_resync.setSingleShot(true);
     m_resync.setInterval(kPartialFrameTimeoutMs);
@@ -89,7 +89,7 @@ LinkSession::Step LinkSession::step()
             emit dropRequested();
             return Step::Answered;
         }
-        answer(m_engine->handleFrame(frame));
+        answer(m_engine->handleFrame(frame, m_port));
         return m_answerPending ? Step::Waiting : Step::Answered;
     }
     if (m_answerPending)

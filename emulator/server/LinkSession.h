@@ -5,6 +5,8 @@
 // format-error answer at once; a frame left unfinished is given up after a pause, so the link
 // always finds the next frame.
 
+#include "emulator/engine/Port.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -23,7 +25,8 @@ struct LinkFaults {
 class LinkSession : public QObject {
     Q_OBJECT
 public:
-    LinkSession(std::shared_ptr<Engine> engine, const LinkFaults &faults, QObject *parent = nullptr);
+    // Port: the register's interface this link stands for.
+    LinkSession(std::shared_ptr<Engine> engine, Port port, const LinkFaults &faults, QObject *parent = nullptr);
 
     // Bytes from the peer, every whole frame among them answered at once.
     void received(const QByteArray &bytes);
@@ -55,6 +58,7 @@ private:
     void answer(const QByteArray &frame);
 
     std::shared_ptr<Engine> m_engine;
+    Port m_port;
     LinkFaults m_faults;
     QByteArray m_buffer;
     int m_frames = 0;

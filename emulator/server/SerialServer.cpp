@@ -69,7 +69,7 @@ unsigned SerialServer::speedFor(int bitsPerSecond)
 }
 
 SerialServer::SerialServer(std::shared_ptr<Engine> engine, const LinkFaults &faults, QObject *parent)
-    : QObject(parent), m_engine(engine), m_session(engine, faults)
+    : QObject(parent), m_engine(engine), m_session(engine, Port::Rs232, faults)
 {
     connect(&m_session, &LinkSession::answerReady, this, &SerialServer::send);
     // A dropped serial link is a frame that never gets its answer; the next one is served.

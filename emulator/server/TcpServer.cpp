@@ -20,7 +20,7 @@ class TcpPeer : public QObject {
 public:
     TcpPeer(std::shared_ptr<Engine> engine, const LinkFaults &faults, const TcpServer::Limits &limits,
             QTcpSocket *socket, TcpServer *server)
-        : QObject(server), m_server(server), m_socket(socket), m_session(std::move(engine), faults, this),
+        : QObject(server), m_server(server), m_socket(socket), m_session(std::move(engine), Port::TcpSocket, faults, this),
           m_limits(limits)
     {
         m_socket->setParent(this);

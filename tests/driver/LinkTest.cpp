@@ -168,6 +168,34 @@ TEST(Links, AllLinksAndInProcessUsersSeeOneRegister)
     }
 }
 
+// The register's status names the interface each command came through, whichever came last.
+TEST(Links, TheStatusNamesTheInterfaceEachCommandCameThrough)
+{
+    EmulatorProcess::Options o;
+    o.tcp = true;
+    o.serial = true;
+    auto emulator = startEmulator(o);
+    auto viaTcp = tcpDriver(emulator->tcpPort());
+    auto viaSerial = serialDriver(emulator->comNumber());
+    TZelmar inProcess;
+    inProcess.SetConnectionType(kConnectionBuiltIn);
+    inProcess.SetEmulatorStateFile(emulator->stateFile());
+    inProcess.SetPassword(30);
+
+    const struct {
+        const char *link;
+        TZelmar *driver;
+        int port; // as the status names it: 0 RS-232, 1 USB vCOM, 2 TCP socket
+    } cases[] = {
+        {"TCP", viaTcp.get(), 2}, {"serial", viaSerial.get(), 0}, {"built-in", &inProcess, 1}, {"TCP again", viaTcp.get(), 2},
+    };
+    for (const auto &c : cases) {
+        c.driver->SetPortNumber(-1);
+        ASSERT_EQ(c.driver->GetECRStatus(), 0) << c.link << ": " << c.driver->ResultCodeDescription().toStdString();
+        EXPECT_EQ(c.driver->PortNumber(), c.port) << c.link;
+    }
+}
+
 TEST(Links, ARegisterAt9600AnswersOnlyAt9600)
 {
     EmulatorProcess::Options o;

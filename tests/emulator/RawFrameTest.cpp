@@ -26,7 +26,7 @@ protected:
     int exchange(int binaryConversion, const QString &transfer, QString *answer)
     {
         const MethodInfo &info = methodInfo(MethodId::ExchangeBytes);
-        const QByteArray reply = engine->handleBody(protocol::encodeRequest(info, {binaryConversion, transfer}));
+        const QByteArray reply = engine->handleBody(protocol::encodeRequest(info, {binaryConversion, transfer}), emu::Port::UsbVcom);
         uint8_t result = 0xFF;
         std::vector<QVariant> outputs;
         EXPECT_TRUE(protocol::decodeAnswer(reply, info, &result, &outputs));

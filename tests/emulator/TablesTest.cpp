@@ -161,7 +161,7 @@ TEST(RegisterFrames, BytesThatAreNotAFrameGetAFormatError)
     ASSERT_TRUE(engine.isOpen());
     for (const QByteArray &junk : {QByteArray(), QByteArray("\x02"), QByteArray("hello"),
                                    QByteArray("\x02\x05\x00\x01\x02", 5)}) {
-        const QByteArray answer = engine.handleFrame(junk);
+        const QByteArray answer = engine.handleFrame(junk, emu::Port::Rs232);
         QByteArray body;
         qsizetype consumed;
         ASSERT_EQ(zelmar::protocol::decodeFrame(answer, &body, &consumed), zelmar::protocol::FrameStatus::Complete);

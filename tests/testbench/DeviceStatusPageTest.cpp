@@ -74,7 +74,7 @@ TEST_F(DeviceStatusPage, LongRequestOnARegisterWithAFiscalStorage)
         F("Статус режима", "0"),
         F("Номер ККМ в зале", "1"),
         F("Номер документа", "0"),
-        F("Интерфейс подключения", "0, RS-232"),
+        F("Интерфейс подключения", "1, USB vCOM"),
         F("Последняя закрытая смена", "0"),
         F("Дата", DateToStr(d.Date())),
         F("Время", TimeToStr(d.Time())),
@@ -93,7 +93,6 @@ TEST_F(DeviceStatusPage, LongRequestWithoutFiscalStorageShowsTheFiscalMemoryAndT
     SetState(QStringLiteral("param.71"), false);
     SetState(QStringLiteral("param.28"), true);
     SetState(QStringLiteral("param.57"), true);
-    SetState(QStringLiteral("port.current"), 7);
     page->btnLongRequest->click();
     const QStringList r = Report();
     TDriver &d = *Driver();
@@ -101,7 +100,7 @@ TEST_F(DeviceStatusPage, LongRequestWithoutFiscalStorageShowsTheFiscalMemoryAndT
 
     EXPECT_GE(at(F("Версия ПО ФП", "C.4")), 0);
     EXPECT_GE(at(F("Дата ПО ФП", DateToStr(d.FMSoftDate()))), 0);
-    EXPECT_GE(at(F("Интерфейс подключения", "7, неизвестный тип")), 0);
+    EXPECT_GE(at(F("Интерфейс подключения", "1, USB vCOM")), 0);
     EXPECT_EQ(at(F("Количество фискализаций", "0")) + 1, at(F("Осталось фискализаций", "30")));
     EXPECT_EQ(at(F("Последняя закрытая смена", "0")) + 1, at(F("Свободных записей в ФП", "2100")));
     EXPECT_GE(at(B("ЭКЛЗ почти заполнена", false)), 0);

@@ -83,7 +83,7 @@ TEST_F(FullStatusPage, TheReportHoldsEverySectionInOrder)
         QStringLiteral(" Режим: "), QStringLiteral(" 4, Закрытая смена"), S(),
         F("Версия ПО", "C.4"), F("Сборка ПО", "25812"), F("Дата ПО", DateTimeToStr(d.ECRSoftDate())), S(),
         F("Подрежим", "0, Бумага есть"), F("Статус режима", "0"), F("Номер ККМ в зале", "1"), F("Номер документа", "0"),
-        QStringLiteral(" Интерфейс подключения   : 0"),
+        QStringLiteral(" Интерфейс подключения   : 1"),
         F("Последняя закрытая смена", "0"),
     };
     ExpectLines(r.mid(0, head.size()), head);

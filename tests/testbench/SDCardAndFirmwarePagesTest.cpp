@@ -2,11 +2,13 @@
 // a file too short, formatting) and the firmware page (its checks and warnings, the update with
 // its status shown until it ends) against the virtual register.
 #include "driver/local/FirmwareUpdate.h"
+#include "driver/transports/Transport.h"
 #include "emulator/engine/Firmware.h"
 #include "emulator/engine/MemoryCard.h"
 #include "testbench/pages/service/fmuFirmwareUpdate.h"
 #include "testbench/pages/service/fmuSDCard.h"
 #include "testbench/shell/untPageDialogs.h"
+#include "tests/support/EmulatorProcess.h"
 #include "tests/testbench/PageOnRegister.h"
 
 #include <QComboBox>
@@ -171,6 +173,24 @@ TEST_F(CardAndFirmwarePages, WithEveryWarningConfirmedTheUpdateRunsAndItsStatusI
     ASSERT_EQ(Driver()->CloseCheck(), 0);
     Driver()->SetPassword(30);
 
+    // The page reaches the register over its serial line: register-emulator on the same file.
+    EmulatorProcess::Options o;
+    o.serial = true;
+    o.stateFile = stateFile;
+    EmulatorProcess emulator(o);
+    QString error;
+    ASSERT_TRUE(emulator.start(&error)) << error.toStdString();
+    SetDriverFactory([com = emulator.comNumber()] {
+        auto d = std::make_shared<TDriver>();
+        d->SetConnectionType(zelmar::kConnectionSerial);
+        d->SetComNumber(com);
+        d->SetBaudRate(6);
+        d->SetTimeout(3000);
+        d->SetPassword(30);
+        return d;
+    });
+    FreeDriver();
+
     const QByteArray bin = emu::firmware::makeImage({QStringLiteral("C.8"), 900, QDate(2026, 10, 1)},
                                                     emu::firmware::patternBytes(QStringLiteral("p"), 9000));
     TfmFirmwareUpdate page;
@@ -197,6 +217,21 @@ TEST_F(CardAndFirmwarePages, WithEveryWarningConfirmedTheUpdateRunsAndItsStatusI
     QByteArray running;
     ASSERT_TRUE(engine->transact([&](emu::Store &s) { running = emu::firmware::runningImage(s, engine->profile()); }));
     EXPECT_EQ(running, bin);
+}
+
+// The built-in register stands for one on USB: the page goes on to its other checks without
+// the warning about the link.
+TEST_F(CardAndFirmwarePages, OverTheUsbLinkTheLinkIsNotWarnedAbout)
+{
+    Register();
+    TfmFirmwareUpdate page;
+    page.edtFileName->setText(WriteFile(QStringLiteral("upd_app.bin"), QByteArray(100, 'x')));
+    Answer = false;
+    ButtonOf(&page, "btnStart")->click();
+    ASSERT_EQ(Questions.size(), 1);
+    EXPECT_TRUE(Questions[0].startsWith(QStringLiteral("Внимание! | Установленная в ККТ версия ФН скорее всего\r\n")))
+        << Questions[0].toStdString();
+    EXPECT_FALSE(page.Polling());
 }
 
 } // namespace

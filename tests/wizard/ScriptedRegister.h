@@ -97,7 +97,7 @@ private:
         if (zelmar::protocol::decodeRequest(Body, &code, &id, &inputs) == zelmar::protocol::RequestStatus::Ok && FScript)
             if (const std::optional<int> result = FScript(id, inputs))
                 return zelmar::protocol::encodeAnswer(code, uint8_t(*result));
-        return FEngine->handleBody(Body);
+        return FEngine->handleBody(Body, emu::Port::TcpSocket);
     }
 
     std::shared_ptr<emu::Engine> FEngine;
