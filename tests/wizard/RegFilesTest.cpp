@@ -2,6 +2,7 @@
 // writing they share.
 #include "common/CodePage.h"
 #include "common/Errors.h"
+#include "wizard/frame/WizardDialogs.h"
 #include "wizard/registration/untOFDTemplates.h"
 #include "wizard/registration/untTextFiles.h"
 #include "wizard/registration/untX5Files.h"
@@ -415,3 +416,27 @@ TEST(OFDTemplates, FolderIsMadeAndListedWithThePreferredOneFirst)
 }
 
 } // namespace
+
+// Reports are saved first where the user keeps documents; an account without that folder is
+// offered its home folder rather than wherever the program happened to be started from.
+TEST(ReportFolder, IsTheDocumentsFolderWhenItExistsElseHome)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString documents = dir.filePath(QStringLiteral("docs"));
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    ASSERT_FALSE(config.isEmpty()) << "the test program gives every run its own configuration folder";
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile userDirs(config + QStringLiteral("/user-dirs.dirs"));
+    ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+    userDirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    userDirs.close();
+    struct Forget {
+        QString path;
+        ~Forget() { QFile::remove(path); }
+    } forget{userDirs.fileName()};
+
+    EXPECT_EQ(wizard::DocumentsFolder().toStdString(), QDir::homePath().toStdString());
+    ASSERT_TRUE(QDir().mkpath(documents));
+    EXPECT_EQ(wizard::DocumentsFolder().toStdString(), documents.toStdString());
+}

@@ -3,8 +3,10 @@
 #include "wizard/frame/WizardText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace wizard {
 
@@ -75,6 +77,12 @@ int ExecDialog(QDialog *Dialog)
     if (ModalDialogHook())
         return ModalDialogHook()(Dialog);
     return Dialog->exec();
+}
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text)

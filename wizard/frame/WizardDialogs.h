@@ -35,6 +35,10 @@ TModalDialogHook SetModalDialogHook(TModalDialogHook Hook);
 // Dialog->exec(), or the hook's answer.
 int ExecDialog(QDialog *Dialog);
 
+// Where the wizard's reports are saved and looked for first: the user's documents folder, or the
+// home folder when that folder does not exist (as on many fresh accounts).
+QString DocumentsFolder();
+
 bool AskOkCancel(QWidget *Parent, const QString &Title, const QString &Text);
 // A save dialog that asks before overwriting; empty when cancelled.
 QString AskSaveFile(QWidget *Parent, const TFileDialogRequest &Request);

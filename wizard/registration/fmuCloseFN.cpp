@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace wizard {
@@ -146,7 +145,7 @@ void TfmCloseFN::Shown()
 
 void TfmCloseFN::btnSaveX5Click()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = DocumentsFolder();
     const QString name = X5FileName(TDateTimeToDateTime(CloseRec.DateTime).date(), kX5DocCloseFN, edtFactoryCode->text(),
                                     CloseRec.KKTSerial);
     const QString file = AskSaveFile(this, {TFileDialogKind::Save, folder, name, QStringLiteral("*.txt"), QStringLiteral("txt")});

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace wizard {
@@ -143,7 +142,7 @@ void TfmFiscalizationInfo::btnPrintClick()
 
 void TfmFiscalizationInfo::btnSaveClick()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = DocumentsFolder();
     const QString file = AskSaveFile(this, {TFileDialogKind::Save, folder, QStringLiteral("Fiscalization.txt"),
                                             QStringLiteral("*.txt"), QStringLiteral("txt")});
     if (!file.isEmpty())
@@ -153,7 +152,7 @@ void TfmFiscalizationInfo::btnSaveClick()
 void TfmFiscalizationInfo::btnSaveX5Click()
 {
     const TRegParams &p = Controller().RegParams;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = DocumentsFolder();
     const QString name = X5FileName(TDateTimeToDateTime(p.DateTime).date(), p.DocType, p.X5FactoryCode, p.KKTSerial);
     const QString file = AskSaveFile(this, {TFileDialogKind::Save, folder, name, QStringLiteral("*.txt"), QStringLiteral("txt")});
     if (!file.isEmpty())
