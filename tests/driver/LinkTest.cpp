@@ -80,6 +80,26 @@ std::unique_ptr<TZelmar> driverFor(Link link, const EmulatorProcess &emulator)
 }
 
 // A code the driver gives by itself, with its own text.
+// One register-emulator with TCP and a serial line, a driver object on each, and one in this
+// process on the same state file.
+struct OneRegisterOnEveryLink {
+    OneRegisterOnEveryLink()
+    {
+        EmulatorProcess::Options o;
+        o.tcp = true;
+        o.serial = true;
+        emulator = startEmulator(o);
+        viaTcp = tcpDriver(emulator->tcpPort());
+        viaSerial = serialDriver(emulator->comNumber());
+        inProcess = std::make_unique<TZelmar>();
+        inProcess->SetConnectionType(kConnectionBuiltIn);
+        inProcess->SetEmulatorStateFile(emulator->stateFile());
+        inProcess->SetPassword(30);
+    }
+    std::unique_ptr<EmulatorProcess> emulator;
+    std::unique_ptr<TZelmar> viaTcp, viaSerial, inProcess;
+};
+
 void expectDriverCode(const TZelmar &d, int rc, int expected)
 {
     EXPECT_EQ(rc, expected);
@@ -142,15 +162,8 @@ TEST_P(LinkTest, CallsRoundTrip)
 
 TEST(Links, AllLinksAndInProcessUsersSeeOneRegister)
 {
-    EmulatorProcess::Options o;
-    o.tcp = true;
-    o.serial = true;
-    auto emulator = startEmulator(o);
-    auto viaTcp = tcpDriver(emulator->tcpPort());
-    auto viaSerial = serialDriver(emulator->comNumber());
-    TZelmar inProcess;
-    inProcess.SetConnectionType(kConnectionBuiltIn);
-    inProcess.SetEmulatorStateFile(emulator->stateFile());
+    OneRegisterOnEveryLink links;
+    TZelmar *viaTcp = links.viaTcp.get();
 
     ASSERT_EQ(viaTcp->Connect(), 0);
     viaTcp->SetPortNumber(2); // the serial interface's own would change the line's rate
@@ -159,7 +172,7 @@ TEST(Links, AllLinksAndInProcessUsersSeeOneRegister)
     viaTcp->SetTCPPort(28720);
     ASSERT_EQ(viaTcp->SetExchangeParam(), 0);
 
-    for (TZelmar *d : {viaSerial.get(), &inProcess}) {
+    for (TZelmar *d : {links.viaSerial.get(), links.inProcess.get()}) {
         d->SetPortNumber(2);
         ASSERT_EQ(d->GetExchangeParam(), 0) << d->ResultCodeDescription().toStdString();
         EXPECT_EQ(d->Timeout(), 77);
@@ -171,23 +184,16 @@ TEST(Links, AllLinksAndInProcessUsersSeeOneRegister)
 // The register's status names the interface each command came through, whichever came last.
 TEST(Links, TheStatusNamesTheInterfaceEachCommandCameThrough)
 {
-    EmulatorProcess::Options o;
-    o.tcp = true;
-    o.serial = true;
-    auto emulator = startEmulator(o);
-    auto viaTcp = tcpDriver(emulator->tcpPort());
-    auto viaSerial = serialDriver(emulator->comNumber());
-    TZelmar inProcess;
-    inProcess.SetConnectionType(kConnectionBuiltIn);
-    inProcess.SetEmulatorStateFile(emulator->stateFile());
-    inProcess.SetPassword(30);
-
+    OneRegisterOnEveryLink links;
     const struct {
         const char *link;
         TZelmar *driver;
         int port; // as the status names it: 0 RS-232, 1 USB vCOM, 2 TCP socket
     } cases[] = {
-        {"TCP", viaTcp.get(), 2}, {"serial", viaSerial.get(), 0}, {"built-in", &inProcess, 1}, {"TCP again", viaTcp.get(), 2},
+        {"TCP", links.viaTcp.get(), 2},
+        {"serial", links.viaSerial.get(), 0},
+        {"built-in", links.inProcess.get(), 1},
+        {"TCP again", links.viaTcp.get(), 2},
     };
     for (const auto &c : cases) {
         c.driver->SetPortNumber(-1);
