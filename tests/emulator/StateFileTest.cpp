@@ -90,6 +90,18 @@ void AtTheTestCell(TZelmar &Driver)
     Driver.SetFieldNumber(66);
 }
 
+// The driver at the test cell of a built-in register kept in a new file of its own.
+struct TestCellOfANewRegister {
+    TestCellOfANewRegister()
+    {
+        OnTheBuiltInRegister(driver, path);
+        AtTheTestCell(driver);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/register.sqlite");
+    TZelmar driver;
+};
+
 // Another process's reader that keeps the state from before the test cell was first written,
 // until it commits.
 void HoldTheStateBeforeTheTestCell(RawDb &Reader)
@@ -219,11 +231,9 @@ TEST(StateFile, AQueryThatMustWriteWaitsForAnotherProcessThatHoldsTheFile)
 // changed the file in between.
 TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/register.sqlite");
-    TZelmar driver;
-    OnTheBuiltInRegister(driver, path);
-    AtTheTestCell(driver);
+    TestCellOfANewRegister r;
+    TZelmar &driver = r.driver;
+    const QString &path = r.path;
     for (int value : {4, 7}) {
         SCOPED_TRACE(value);
         driver.SetValueOfFieldInteger(value);
@@ -249,11 +259,9 @@ TEST(StateFile, AChangeMadeByAnotherProcessIsSeenByTheNextCommand)
 // still stays within a bound instead of growing with every command until they pause.
 TEST(StateFile, TheLogStaysBoundedWhileCommandsComeBackToBack)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/register.sqlite");
-    TZelmar driver;
-    OnTheBuiltInRegister(driver, path);
-    AtTheTestCell(driver);
+    TestCellOfANewRegister r;
+    TZelmar &driver = r.driver;
+    const QString &path = r.path;
     constexpr int kWrites = 12000; // each adds at least a page to the log
     qint64 largest = 0;
     for (int i = 0; i < kWrites; ++i) {
@@ -271,11 +279,9 @@ TEST(StateFile, TheLogStaysBoundedWhileCommandsComeBackToBack)
 // bound try to copy it back now and then, not each of them waiting for that reader in turn.
 TEST(StateFile, AReaderThatPinsTheLogDelaysOnlyAFewOfTheCommandsPastTheBound)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/register.sqlite");
-    TZelmar driver;
-    OnTheBuiltInRegister(driver, path);
-    AtTheTestCell(driver);
+    TestCellOfANewRegister r;
+    TZelmar &driver = r.driver;
+    const QString &path = r.path;
     ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
     RawDb reader(path);
     ASSERT_NO_FATAL_FAILURE(HoldTheStateBeforeTheTestCell(reader));
@@ -297,11 +303,9 @@ TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
 {
     for (const bool readerHoldsAnOldState : {false, true}) {
         SCOPED_TRACE(readerHoldsAnOldState ? "a reader held the state from before the writes" : "no reader");
-        QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/register.sqlite");
-        TZelmar driver;
-        OnTheBuiltInRegister(driver, path);
-        AtTheTestCell(driver);
+        TestCellOfANewRegister r;
+        TZelmar &driver = r.driver;
+        const QString &path = r.path;
         ASSERT_EQ(driver.GetShortECRStatus(), 0); // the register's state is made
         RawDb reader(path);
         if (readerHoldsAnOldState) {
@@ -314,7 +318,7 @@ TEST(StateFile, TheLogOfManyWritesIsCopiedBackIntoTheFile)
         }
 
         // The file alone, without its log, as a copy of it shows.
-        const QString copy = dir.path() + QStringLiteral("/copy.sqlite");
+        const QString copy = r.dir.path() + QStringLiteral("/copy.sqlite");
         qint64 copied = -1;
         QElapsedTimer watchdog;
         watchdog.start();
