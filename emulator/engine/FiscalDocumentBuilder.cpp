@@ -1,16 +1,19 @@
 #include "emulator/engine/FiscalDocumentBuilder.h"
 
+#include "emulator/engine/BarcodeRaster.h"
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalDocuments.h"
 #include "emulator/engine/FiscalSign.h"
 #include "emulator/engine/FiscalTotals.h"
 #include "emulator/engine/Marking.h"
+#include "emulator/engine/Operators.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/PrintMask.h"
 #include "emulator/engine/Profile.h"
 #include "emulator/engine/StatusState.h"
 #include "emulator/engine/Tables.h"
 #include "emulator/engine/Tags.h"
+#include "emulator/engine/VatRates.h"
 #include "emulator/store/Store.h"
 
 #include <QSet>
@@ -32,7 +35,9 @@ constexpr int kFieldRnm = 3;
 constexpr int kFieldUser = 7;
 constexpr int kFieldCashier = 8;
 constexpr int kFieldAddress = 9;
+constexpr int kFieldTaxSite = 13;
 constexpr int kFieldPlace = 14;
+constexpr int kFieldSenderEmail = 15;
 
 int modelParamInt(const Profile &profile, int number, int fallback)
 {
@@ -82,8 +87,14 @@ QSet<int> tagsIn(const QByteArray &tlvs)
     return numbers;
 }
 
-// The user's data the document carries, from the last registration and the fiscal storage table;
-// tags the document has already (`present`) are left out.
+bool isReceiptType(int docType)
+{
+    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
+        || docType == kDocCorrectionStrictForm;
+}
+
+// The user's data the document carries, from the last registration and the fiscal storage table,
+// and its cashier; tags the document has already (`present`) are left out.
 void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const DocumentDraft &draft,
                     const QSet<int> &present)
 {
@@ -107,13 +118,23 @@ void appendUserData(TlvWriter &tags, Store &store, const Profile &profile, const
     add(tag::rnm, rnm.isEmpty() ? QString() : rnm.leftJustified(20, QLatin1Char(' ')));
     add(tag::registerSerial, store.strValue(key::serialNumber, profile.identity.value("serialNumber").toString()));
     add(tag::fnSerial, serialNumber(store));
-    add(tag::cashier, draft.cashier.isEmpty() ? fiscalTableText(store, profile, kFieldCashier) : draft.cashier);
-}
-
-bool isReceiptType(int docType)
-{
-    return docType == kDocReceipt || docType == kDocStrictForm || docType == kDocCorrectionReceipt
-        || docType == kDocCorrectionStrictForm;
+    // The cashier; the operator's taxpayer number goes with the operator's name only, not with a
+    // cashier the caller named.
+    if (!draft.cashier.isEmpty()) {
+        add(tag::cashier, draft.cashier);
+    } else if (draft.operatorNumber > 0) {
+        add(tag::cashier, operatorName(store, profile, draft.operatorNumber));
+        if (!present.contains(tag::cashier))
+            add(tag::cashierInn, operatorInn(store, profile, draft.operatorNumber));
+    } else {
+        add(tag::cashier, fiscalTableText(store, profile, kFieldCashier));
+    }
+    // A receipt names the tax service's site and the sender's e-mail of the registration.
+    if (isReceiptType(draft.type)) {
+        if (!(minimised & kLeaveOutTaxSite))
+            add(tag::taxSiteUrl, fiscalTableText(store, profile, kFieldTaxSite));
+        add(tag::senderEmail, fiscalTableText(store, profile, kFieldSenderEmail));
+    }
 }
 
 // The lines of a position's own attributes that a receipt prints under its own lines.
@@ -143,11 +164,14 @@ std::optional<TlvNode> printedPosition(const TlvNode &position, quint32 mask)
 
 // The receipt's attributes the print mask (settings table 17, row 1, field 12) asks for, in
 // the document's order: the positions' own attributes, then those a "print" bit names, less
-// what a "do not print" bit keeps off.
-QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
+// what a "do not print" bit keeps off; and the cashier's taxpayer number, and the cashier when
+// the caller named one (the receipt's head shows the operator who opened it).
+QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask, const QSet<int> &sentByCaller)
 {
     const auto bit = [mask](int n) { return (mask >> n) & 1u; };
     const std::pair<int, bool> wanted[] = {
+        {tag::cashier, sentByCaller.contains(tag::cashier)},
+        {tag::cashierInn, true},
         {tag::userName, bit(0)},
         {tag::address, bit(1)},
         {tag::place, bit(2)},
@@ -182,9 +206,26 @@ QList<TlvNode> printedAttributes(const QList<TlvNode> &nodes, quint32 mask)
     return printed;
 }
 
-// `nodes` are the document's TLVs, parsed.
+// Module size of a receipt's QR code, in dots: a code of some 25 mm on the paper.
+constexpr int kReceiptQrModule = 5;
+
+// The receipt's QR code under its fiscal data, centred, as registers print it.
+void printReceiptQr(Store &store, const Document &doc)
+{
+    const std::optional<QString> text = fiscalBarcode(doc, serialNumber(store));
+    if (!text)
+        return;
+    barcode::Drawing drawing;
+    drawing.symbology = barcode::Symbology::QRCode;
+    drawing.module = kReceiptQrModule;
+    drawing.align = 0;
+    drawing.hri = 0;
+    printBarcode(store, text->toLatin1(), drawing.toText());
+}
+
+// `nodes` are the document's TLVs, parsed; `sentByCaller` the tags the caller sent for it.
 void printDocument(Store &store, const Profile &profile, const Document &doc, const QList<TlvNode> &nodes,
-                   PrintForm form)
+                   PrintForm form, const QSet<int> &sentByCaller)
 {
     switch (form) {
     case PrintForm::None: return;
@@ -197,16 +238,16 @@ void printDocument(Store &store, const Profile &profile, const Document &doc, co
                                           QStringLiteral("НОМЕР ФД"), QStringLiteral("ФП")};
         QStringList trailer;
         if (isReceiptType(doc.type) && !nodes.isEmpty())
-            trailer << nodeLines(printedAttributes(nodes, printmask::mask(store, profile)), kPrintWidth);
+            trailer << nodeLines(printedAttributes(nodes, printmask::mask(store, profile), sentByCaller), kPrintWidth);
         trailer << headLinesStartingWith(doc.type, nodes, kPrintWidth, marks);
         printLines(store, trailer);
         break;
     }
     }
+    printReceiptQr(store, doc);
     feedPaper(store, 3);
     cutPaper(store, false);
 }
-
 
 // A receipt counts in the storage's totals with what its tags say (FiscalTotals.h order);
 // `nodes` are its TLVs, parsed (none when they did not parse).
@@ -221,9 +262,9 @@ void countInTotals(Store &store, const Document &doc, const std::optional<QList<
         return 0;
     };
     const int tags[kTotalCount] = {tag::total,    tag::cash,     tag::cashless,   tag::prepaid,
-                                   tag::postpaid, tag::counterProvision, tag::vat20, tag::vat10,
-                                   tag::vat20120, tag::vat10110, tag::amountVat0, tag::amountNoVat,
-                                   0,             0,             0,               0};
+                                   tag::postpaid, tag::counterProvision, tag::vat22, tag::vat10,
+                                   tag::vat22122, tag::vat10110, tag::amountVat0, tag::amountNoVat,
+                                   tag::vat5,     tag::vat7,     tag::vat5105,    tag::vat7107};
     Totals t;
     t.count = 1;
     for (int i = 0; i < kTotalCount; ++i)
@@ -255,8 +296,13 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
     TlvWriter body;
     body.addUInt32(tag::documentNumber, doc.number);
     body.addTime(tag::moment, moment);
+    const QSet<int> sentByCaller = tagsIn(keptTags);
+    const QSet<int> present = tagsIn(draft.tags.data()) + sentByCaller;
     if (draft.withUserData)
-        appendUserData(body, store, profile, draft, tagsIn(draft.tags.data()) + tagsIn(keptTags));
+        appendUserData(body, store, profile, draft, present);
+    // Every document names the format it is written in.
+    if (!present.contains(tag::ffdVersion))
+        body.addByte(tag::ffdVersion, quint8(ffdVersion(store, profile)));
     body.addEncoded(draft.tags.data());
     if (!keptTags.isEmpty())
         body.addEncoded(keptTags);
@@ -290,7 +336,7 @@ int archive(Store &store, const Profile &profile, const DocumentDraft &draft, co
         countInTotals(store, doc, nodes);
         marking::noteReceiptArchived(store, doc);
     }
-    printDocument(store, profile, doc, nodes ? *nodes : QList<TlvNode>(), draft.print);
+    printDocument(store, profile, doc, nodes ? *nodes : QList<TlvNode>(), draft.print, sentByCaller);
     if (out)
         *out = doc;
     return 0;
@@ -313,21 +359,6 @@ bool isTypeTwoModel(int model)
     return false;
 }
 
-// The VAT of an amount at a VAT code, for the positions that get it computed (Currency).
-qint64 vatOf(qint64 amount, int vatRate)
-{
-    int percent = 0;
-    switch (vatRate) {
-    case 1: case 5: percent = 20; break;
-    case 2: case 6: percent = 10; break;
-    case 7: case 9: percent = 5; break;
-    case 8: case 10: percent = 7; break;
-    default: return 0; // 0 % and without VAT
-    }
-    const qint64 base = 100 + percent;
-    return (amount * percent + base / 2) / base;
-}
-
 // Whether the TLVs hold a tag of this number at their top level.
 bool sentWith(const QByteArray &tlvs, int number)
 {
@@ -343,14 +374,18 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
     item.addAmount(tag::price, p.price);
     item.addFvln(tag::quantity, p.quantity);
     item.addAmount(tag::itemAmount, p.amount);
-    if (p.vatRate > 0 && !(minimised & kLeaveOutVatRate))
-        item.addByte(tag::vatRate, quint8(p.vatRate));
-    if (!(minimised & kLeaveOutItemVat)) {
-        if (p.vat >= 0)
-            item.addAmount(tag::itemVat, p.vat);
-        else if ((minimised & kFormItemVat) && p.vatRate > 0)
-            item.addAmount(tag::itemVat, vatOf(p.amount, p.vatRate));
-    }
+    // A caller who sent a tag of the position itself has the last word over what the register forms.
+    const auto sentByCaller = [&](int number) { return sentWith(p.extraTags.data(), number) || sentWith(keptTags, number); };
+    // The rate in the format's numbering and the position's tax: format 1.2 asks for both whatever
+    // the minimisation; the older formats leave them to it (the tax only when the caller gave it,
+    // or when the register is set to form it).
+    const bool fullForm = ffd >= kFfd12;
+    const std::optional<int> rateCode = vat::formatCode(p.vatRate);
+    if (rateCode && (fullForm || !(minimised & kLeaveOutVatRate)) && !sentByCaller(tag::vatRate))
+        item.addByte(tag::vatRate, quint8(*rateCode));
+    const bool taxWanted = fullForm || (!(minimised & kLeaveOutItemVat) && (p.vat >= 0 || (minimised & kFormItemVat)));
+    if (rateCode && taxWanted && !sentByCaller(tag::itemVat))
+        item.addAmount(tag::itemVat, p.vat >= 0 ? p.vat : vat::taxIncluded(p.amount, p.vatRate));
     if (p.paymentMethod > 0)
         item.addByte(tag::paymentMethod, quint8(p.paymentMethod));
     if (p.paymentObject > 0)
@@ -359,13 +394,10 @@ void appendPosition(TlvWriter &tags, const ReceiptPosition &p, const QByteArray 
         item.addByte(tag::paymentObject, 1); // goods
     if (!p.unit.isEmpty())
         item.addString(tag::unit, p.unit);
-    // The measure and the fraction exist from format 1.2 on; a caller who sent either as a tag
-    // of the position has the last word.
-    const bool measureSent = sentWith(p.extraTags.data(), tag::measure) || sentWith(keptTags, tag::measure);
-    const bool fractionSent = sentWith(p.extraTags.data(), tag::fraction) || sentWith(keptTags, tag::fraction);
-    if (p.measure >= 0 && ffd >= kFfd12 && !measureSent)
+    // The measure and the fraction exist from format 1.2 on.
+    if (p.measure >= 0 && fullForm && !sentByCaller(tag::measure))
         item.addByte(tag::measure, quint8(p.measure));
-    if (p.denominator > 0 && ffd >= kFfd12 && !fractionSent) {
+    if (p.denominator > 0 && fullForm && !sentByCaller(tag::fraction)) {
         TlvWriter fraction;
         fraction.addVln(tag::numerator, p.numerator).addVln(tag::denominator, p.denominator);
         item.addStlv(tag::fraction, fraction);
@@ -480,6 +512,7 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     const int ffd = ffdVersion(store, profile);
     DocumentDraft draft(receipt.docType, code);
     draft.cashier = receipt.cashier;
+    draft.operatorNumber = receipt.operatorNumber;
     draft.print = receipt.print;
     TlvWriter &t = draft.tags;
     t.addUInt32(tag::receiptNumber, quint32(s.receiptNumber + 1));
@@ -501,13 +534,13 @@ int buildReceipt(Store &store, const Profile &profile, const Receipt &receipt, D
     const std::pair<int, qint64> payments[] = {{tag::cash, receipt.cash},         {tag::cashless, receipt.cashless},
                                                {tag::prepaid, receipt.prepaid},   {tag::postpaid, receipt.postpaid},
                                                {tag::counterProvision, receipt.counterProvision}};
+    // From format 1.05 on a receipt states every kind of payment, 0 included.
     for (auto [number, amount] : payments)
-        if (amount != 0 || number == tag::cash || number == tag::cashless)
+        if (amount != 0 || number == tag::cash || number == tag::cashless || ffd >= kFfd105)
             t.addAmount(number, amount);
-    constexpr int kVatTags[] = {tag::vat20, tag::vat10, tag::amountVat0, tag::amountNoVat, tag::vat20120, tag::vat10110};
-    for (int i = 0; i < int(std::size(kVatTags)); ++i)
-        if (receipt.vat[i] != 0)
-            t.addAmount(kVatTags[i], receipt.vat[i]);
+    for (int code = 1; code <= kVatCodes; ++code)
+        if (receipt.vat[code - 1] != 0)
+            t.addAmount(vat::rate(code)->receiptTag, receipt.vat[code - 1]);
     t.addEncoded(receipt.extraTags.data());
     if (!receipt.extraTags.ok())
         return fail(kResultTlvTooLarge);
@@ -565,6 +598,7 @@ int buildCorrection(Store &store, const Profile &profile, const CorrectionSums &
     if (sums.correctionType >= 0)
         r.extraTags.addByte(tag::correctionType, quint8(sums.correctionType));
     r.cashier = sums.cashier;
+    r.operatorNumber = sums.operatorNumber;
     return buildReceipt(store, profile, r, out);
 }
 

@@ -19,12 +19,15 @@
 //   2. numbers it (the next document number) and dates it (the register's clock);
 //   3. composes its TLV: 1040 number, 1012 date and time, the user's data the document kind
 //      carries (1048 user, 1018 INN, 1009 address, 1187 place, 1037 RNM, 1013 register serial,
-//      1041 storage serial, 1021 cashier: each left out when empty or when the draft has the tag
-//      itself), the draft's tags, the tags the driver sent into the open document (FNSendTag,
-//      FNSendSTLVTag, FNSendTLV), and last 1077, the fiscal sign;
+//      1041 storage serial, 1021 cashier and 1203 the cashier's INN; a receipt also 1060 the tax
+//      service's site and 1117 the sender's e-mail: each left out when empty or when the draft
+//      or the caller has the tag itself), 1209 the format version, the draft's tags, the tags
+//      the driver sent into the open document (FNSendTag, FNSendSTLVTag, FNSendTLV), and last
+//      1077, the fiscal sign;
 //   4. signs it (FiscalSign.h: computed over the TLV, unique within the storage);
 //   5. stores it in the archive, unsent to the OFD (the register's OFD sender picks it up);
-//   6. prints it on the paper tape (or only its fiscal trailer, or nothing: `print`).
+//   6. prints it on the paper tape (or only its fiscal trailer, or nothing: `print`); a receipt
+//      ends with its QR code (the text of fiscalBarcode(), FiscalStorage.h) above the cut.
 //
 // Receipts: a receipt engine opens the receipt in the storage with beginReceipt() (the storage
 // then reports the receipt as its current document and takes tags for it and its positions),
@@ -64,6 +67,7 @@ constexpr int innOfd = 1017;
 constexpr int inn = 1018;
 constexpr int total = 1020;
 constexpr int cashier = 1021;
+constexpr int cashierInn = 1203;
 constexpr int quantity = 1023;
 constexpr int itemName = 1030;
 constexpr int cash = 1031;
@@ -94,12 +98,17 @@ constexpr int cashless = 1081;
 constexpr int unsentCount = 1097;
 constexpr int firstUnsentDate = 1098;
 constexpr int reasonCode = 1101;
-constexpr int vat20 = 1102;
+constexpr int vat22 = 1102; // the standard rate (20 % before 2026)
 constexpr int vat10 = 1103;
 constexpr int amountVat0 = 1104;
 constexpr int amountNoVat = 1105;
-constexpr int vat20120 = 1106;
+constexpr int vat22122 = 1106;
 constexpr int vat10110 = 1107;
+// The receipt's sums at the rates of 5 % and 7 % (in force from 2025).
+constexpr int vat5 = 1120;
+constexpr int vat7 = 1121;
+constexpr int vat5105 = 1122;
+constexpr int vat7107 = 1123;
 constexpr int internetOnly = 1108;
 constexpr int services = 1109;
 constexpr int strictForms = 1110;
@@ -117,9 +126,9 @@ constexpr int receiptCountAll = 1134;
 constexpr int receiptCountByType = 1135;
 constexpr int totalCash = 1136;
 constexpr int totalCashless = 1138;
-constexpr int totalVat20 = 1139;
+constexpr int totalVat22 = 1139;
 constexpr int totalVat10 = 1140;
-constexpr int totalVat20120 = 1141;
+constexpr int totalVat22122 = 1141;
 constexpr int totalVat10110 = 1142;
 constexpr int totalVat0 = 1143;
 constexpr int storageTotals = 1157;
@@ -197,7 +206,11 @@ struct DocumentDraft {
     int openDocCode; // OpenDoc code it is built under
     TlvWriter tags;  // its own tags, in order
     bool withUserData = true; // the user's data and the cashier (left out of e.g. tickets)
-    QString cashier;          // empty: the cashier of the fiscal storage table
+    // The cashier (1021) and the cashier's taxpayer number (1203): the name given here, else
+    // those of the operator who makes the document (settings table 2), else the cashier of the
+    // fiscal storage table (the registration's). A 1021 or 1203 the caller sent stands instead.
+    QString cashier;
+    int operatorNumber = 0;   // 0: no operator
     PrintForm print = PrintForm::Whole;
 };
 
@@ -209,8 +222,8 @@ int buildDocument(Store &store, const Profile &profile, const DocumentDraft &dra
 
 // --- receipts ----------------------------------------------------------------------------------
 
-// VAT codes of the driver (Tax1): 1 20%, 2 10%, 3 0%, 4 without VAT, 5 20/120, 6 10/110, 7 5%,
-// 8 7%, 9 5/105, 10 7/107.
+// VAT codes of the driver (Tax1), as VatRates.h numbers them: 1 22%, 2 10%, 3 0%, 4 without VAT,
+// 5 22/122, 6 10/110, 7 5%, 8 7%, 9 5/105, 10 7/107.
 constexpr int kVatCodes = 10;
 
 struct ReceiptPosition {
@@ -218,8 +231,9 @@ struct ReceiptPosition {
     qint64 price = 0;        // 1079, Currency
     double quantity = 1;     // 1023
     qint64 amount = 0;       // 1043, Currency
-    int vatRate = 0;         // 1199, a VAT code; 0: left out
-    qint64 vat = -1;         // 1200, Currency; negative: left out
+    int vatRate = 0;         // the driver's VAT code; 1199 carries the format's code of it; 0: left out
+    qint64 vat = -1;         // 1200 given by the caller, Currency; negative: computed from the
+                             // amount where the format asks for it (always from format 1.2 on)
     int paymentMethod = 0;   // 1214; 0: left out
     int paymentObject = 0;   // 1212; 0: left out
     QString unit;            // 1197 (formats up to 1.1); empty: left out
@@ -242,10 +256,11 @@ struct Receipt {
     qint64 postpaid = 0;       // 1216
     qint64 counterProvision = 0; // 1217
     // VAT by code (index code-1): for codes 3 and 4 the amount of the calculation, otherwise
-    // the tax. Codes 1 to 6 travel as 1102..1107 (the others have no tag of the document).
+    // the tax. Each travels in its rate's tag of the receipt (VatRates.h) when not 0.
     qint64 vat[kVatCodes] = {};
     TlvWriter extraTags;       // other document tags (customer, correction grounds, ...)
-    QString cashier;           // empty: the cashier of the fiscal storage table
+    QString cashier;           // as DocumentDraft's
+    int operatorNumber = 0;
     PrintForm print = PrintForm::Whole;
 };
 
@@ -261,6 +276,7 @@ struct CorrectionSums {
     qint64 total = 0, cash = 0, cashless = 0, prepaid = 0, postpaid = 0, counterProvision = 0;
     qint64 vat[kVatCodes] = {};
     QString cashier;
+    int operatorNumber = 0;
 };
 int buildCorrection(Store &store, const Profile &profile, const CorrectionSums &sums, Document *out);
 

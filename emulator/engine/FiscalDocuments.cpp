@@ -5,6 +5,7 @@
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/engine/FiscalSign.h"
+#include "emulator/engine/VatRates.h"
 
 #include <QHash>
 #include <algorithm>
@@ -71,11 +72,15 @@ QString printedName(const TlvNode &node)
     return *it;
 }
 
-// The value as the register shows it; the fiscal sign as its unsigned number.
+// The value as the register shows it; the fiscal sign as its unsigned number, a position's VAT
+// rate by its name ("НДС 22%") read from the format's code.
 QString tagValue(const TlvNode &node)
 {
     if (node.tag == tag::fiscalSign)
         return QString::number(fiscalSignOf(node.value));
+    if (node.tag == tag::vatRate && node.value.size() == 1)
+        if (const std::optional<int> rate = vat::numberOfFormatCode(int(TlvReader::toUInt(node.value))))
+            return vat::name(*rate);
     return FiscalValueText(node);
 }
 

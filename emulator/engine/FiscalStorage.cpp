@@ -469,12 +469,13 @@ int beginOpenSession(Store &store)
     return beginDocument(store, kOpenShiftOpening);
 }
 
-int openSession(Store &store, const Profile &profile, Document *out)
+int openSession(Store &store, const Profile &profile, Document *out, int operatorNumber)
 {
     if (!lifeIs(store, kLifeFiscal) || session(store).open)
         return kResultOtherState;
     const int number = session(store).number + 1;
     DocumentDraft draft(kDocOpenShift, kOpenShiftOpening);
+    draft.operatorNumber = operatorNumber;
     draft.tags.addUInt32(tag::shiftNumber, quint32(number));
     appendVersionTags(draft.tags, store, profile);
     appendWarningTags(draft.tags, store, profile);
@@ -499,12 +500,13 @@ int beginCloseSession(Store &store)
     return beginDocument(store, kOpenShiftClosing);
 }
 
-int closeSession(Store &store, const Profile &profile, Document *out)
+int closeSession(Store &store, const Profile &profile, Document *out, int operatorNumber)
 {
     const Session s = session(store);
     if (!s.open)
         return kResultOtherState;
     DocumentDraft draft(kDocCloseShift, kOpenShiftClosing);
+    draft.operatorNumber = operatorNumber;
     draft.tags.addUInt32(tag::shiftNumber, quint32(s.number));
     draft.tags.addUInt32(tag::shiftDocumentCount, quint32(documentsInShift(store) + 1));
     draft.tags.addUInt32(tag::shiftReceiptCount, quint32(s.receiptNumber));
@@ -539,6 +541,7 @@ int buildCalculationReport(Store &store, const Profile &profile, Document *out)
         if (int rc = beginCalculationReport(store))
             return rc;
     DocumentDraft draft(kDocCalculationReport, kOpenCalculationReport);
+    draft.operatorNumber = kSysAdminOperator;
     appendUnsentTags(draft.tags, store, true);
     appendTotalsTag(draft.tags, store, TotalsScope::Storage);
     Document doc;
@@ -564,7 +567,9 @@ int closeFiscalMode(Store &store, const Profile &profile, Document *out)
 {
     if (openDocument(store) != kOpenFiscalModeClosing)
         return kResultOtherState;
+    // Its cashier is the system administrator, whose name the closing writes first.
     DocumentDraft draft(kDocCloseFiscalMode, kOpenFiscalModeClosing);
+    draft.operatorNumber = kSysAdminOperator;
     appendUnsentTags(draft.tags, store, false);
     Document doc;
     if (int rc = buildDocument(store, profile, draft, &doc))

@@ -14,6 +14,8 @@
 //
 // Every operation returns 0 or the storage's result code.
 
+#include "emulator/engine/Operators.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -234,11 +236,14 @@ int buildDocument(Store &store, const Profile &profile, int openDocCode, int doc
 
 // --- the service operations ----------------------------------------------------------------
 int beginOpenSession(Store &store);
+// The shift's reports carry the operator who opens or closes the shift as their cashier (the
+// storage's own commands run as the system administrator); the settlement report and the
+// closing of the fiscal mode carry the system administrator (settings table 2, row 30).
 // Opens the shift: builds the begun opening report, or begins and builds it in one step.
-int openSession(Store &store, const Profile &profile, Document *out);
+int openSession(Store &store, const Profile &profile, Document *out, int operatorNumber = kSysAdminOperator);
 int beginCloseSession(Store &store);
 // Closes the shift: builds the begun closing report, or begins and builds it in one step.
-int closeSession(Store &store, const Profile &profile, Document *out);
+int closeSession(Store &store, const Profile &profile, Document *out, int operatorNumber = kSysAdminOperator);
 int beginCalculationReport(Store &store);
 // Builds the begun settlement report, or begins and builds it in one step.
 int buildCalculationReport(Store &store, const Profile &profile, Document *out);

@@ -25,8 +25,8 @@ struct CounterTag {
 };
 constexpr CounterTag kCounterTags[] = {
     {tag::totalSum, 1},     {tag::totalCash, 2},       {tag::totalCashless, 3}, {tag::totalPrepaid, 4},
-    {tag::totalPostpaid, 5}, {tag::totalCounter, 6},   {tag::totalVat20, 7},    {tag::totalVat10, 8},
-    {tag::totalVat20120, 9}, {tag::totalVat10110, 10}, {tag::totalVat0, 11},    {tag::totalNoVat, 12},
+    {tag::totalPostpaid, 5}, {tag::totalCounter, 6},   {tag::totalVat22, 7},    {tag::totalVat10, 8},
+    {tag::totalVat22122, 9}, {tag::totalVat10110, 10}, {tag::totalVat0, 11},    {tag::totalNoVat, 12},
 };
 
 void appendCounter(TlvWriter &tags, int number, const Totals &t)

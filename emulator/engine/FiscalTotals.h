@@ -6,8 +6,11 @@
 //
 // The sixteen totals, in the order the driver reports them (Summ1..Summ16):
 //   1 total, 2 cash, 3 cashless, 4 prepayment, 5 postpayment, 6 counter-provision,
-//   7 VAT 20%, 8 VAT 10%, 9 VAT 20/120, 10 VAT 10/110, 11 amount at 0%, 12 amount without VAT,
+//   7 VAT 22% (20% before 2026), 8 VAT 10%, 9 VAT 22/122, 10 VAT 10/110, 11 amount at 0%,
+//   12 amount without VAT,
 //   13 VAT 5%, 14 VAT 7%, 15 VAT 5/105, 16 VAT 7/107.
+// The counter composites of the reports carry totals 1 to 12; 13 to 16 are reported by the
+// driver's non-resettable totals only.
 // All amounts in Currency (ten-thousandths).
 
 #include <QtGlobal>

@@ -17,4 +17,26 @@ int operatorForPassword(Store &store, const Profile &profile, int password)
     return 0;
 }
 
+namespace {
+
+QString operatorText(Store &store, const Profile &profile, int operatorNumber, int field)
+{
+    if (!cellField(profile, kOperatorTable, operatorNumber, field))
+        return QString();
+    return readCell(store, profile, kOperatorTable, operatorNumber, field).toString().trimmed();
+}
+
+} // namespace
+
+QString operatorName(Store &store, const Profile &profile, int operatorNumber)
+{
+    const QString name = operatorText(store, profile, operatorNumber, 2);
+    return name.isEmpty() ? QStringLiteral("Кассир %1").arg(operatorNumber) : name;
+}
+
+QString operatorInn(Store &store, const Profile &profile, int operatorNumber)
+{
+    return operatorText(store, profile, operatorNumber, 3);
+}
+
 } // namespace emu

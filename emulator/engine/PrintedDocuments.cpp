@@ -1,6 +1,7 @@
 #include "emulator/engine/PrintedDocuments.h"
 
 #include "emulator/engine/Clock.h"
+#include "emulator/engine/Operators.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/ReceiptForms.h"
 #include "emulator/engine/ShiftTotals.h"
@@ -52,7 +53,7 @@ qint64 printServiceDocument(Store &store, const Profile &profile, const QString 
     lines << form::centred(title, width)
           << form::spread(QStringLiteral("ДОК. № %1").arg(number), form::dateTime(registerNow(store)), width);
     if (operatorNumber > 0)
-        lines << form::spread(QStringLiteral("КАССИР"), form::operatorName(store, profile, operatorNumber), width);
+        lines << form::spread(QStringLiteral("КАССИР"), operatorName(store, profile, operatorNumber), width);
     lines << form::rule(width) << body;
     printLines(store, lines);
     finish(store);

@@ -171,7 +171,7 @@ int checkLine(const std::vector<Line> &lines, Line *line)
         return kResultTooManyLines;
     if (line->department < 0 || line->department > kMaxDepartment)
         return kResultDepartmentOverflow;
-    if (line->vatRate != 0 && !isVatRate(line->vatRate))
+    if (line->vatRate != 0 && !vat::isRate(line->vatRate))
         return kResultBadParameters;
     line->name = line->name.left(kMaxNameLength);
 
@@ -303,34 +303,11 @@ int lineSign(LineKind kind)
     return 1;
 }
 
-bool isVatRate(int code) { return code >= 1 && code <= kVatRateCount; }
-
-VatFraction vatFraction(int code)
+Money positionTax(const Line &line)
 {
-    switch (code) {
-    case 1:
-    case 5: return {20, 120};
-    case 2:
-    case 6: return {10, 110};
-    case 7: return {5, 105};
-    case 8: return {7, 107};
-    default: return {0, 1};
-    }
-}
-
-QString vatName(int code)
-{
-    switch (code) {
-    case 1: return QStringLiteral("НДС 20%");
-    case 2: return QStringLiteral("НДС 10%");
-    case 3: return QStringLiteral("НДС 0%");
-    case 4: return QStringLiteral("БЕЗ НДС");
-    case 5: return QStringLiteral("НДС 20/120");
-    case 6: return QStringLiteral("НДС 10/110");
-    case 7: return QStringLiteral("НДС 5%");
-    case 8: return QStringLiteral("НДС 7%");
-    default: return QString();
-    }
+    if (line.givenTax)
+        return *line.givenTax;
+    return vat::taxIncluded(line.amount, line.vatRate);
 }
 
 Totals totalsOf(const std::vector<Line> &lines)
@@ -361,7 +338,7 @@ Totals totalsOf(const std::vector<Line> &lines)
         for (int g = 1; g <= kTaxGroupCount; ++g)
             if (l.taxGroups & (1u << (g - 1)))
                 t.taxTurnover[size_t(g)] += signedAmount;
-        if (isVatRate(l.vatRate))
+        if (vat::isRate(l.vatRate))
             t.vatTurnover[size_t(l.vatRate)] += signedAmount;
     }
     return t;
@@ -430,7 +407,7 @@ int readyForDocument(Context &c)
     if (fn::openDocument(c.store) != fn::kOpenNone || fn::lifeState(c.store) != fn::kLifeFiscal)
         return fn::kResultOtherState;
     if (!fn::session(c.store).open)
-        return fn::openSession(c.store, c.profile, nullptr);
+        return fn::openSession(c.store, c.profile, nullptr, c.operatorNumber);
     if (fn::registerModeFor(c.store) == kModeShiftOver24h)
         return kResultShiftOver24h;
     return 0;
@@ -543,21 +520,16 @@ int close(Context &c, const Closing &closing, Closed *out)
             r.taxTurnover[size_t(g)] += r.receiptCharge - r.receiptDiscount;
         r.taxes[size_t(g)] = money::includedTax(r.taxTurnover[size_t(g)], form::taxGroupRate(c.store, c.profile, g));
     }
-    // VAT by rate: what the close gives, or the tax included in the rate's turnover; a position
-    // whose tax the caller gave counts with that tax, so that the receipt's sum agrees with it.
-    std::array<Money, kVatRateCount + 1> computedTurnover = r.totals.vatTurnover;
-    std::array<Money, kVatRateCount + 1> givenTaxes{};
+    // VAT by rate: the sum of its positions' taxes, each rounded to the kopeck on its own (the
+    // tax the caller gave for the position, or the one its amount includes), so that the receipt's
+    // sum is what its positions say; a sum the close gives for the rate stands instead.
+    std::array<Money, kVatRateCount + 1> positionTaxes{};
     for (const Line &l : r.lines)
-        if (l.givenTax && isVatRate(l.vatRate)) {
-            computedTurnover[size_t(l.vatRate)] -= lineSign(l.kind) * l.amount;
-            givenTaxes[size_t(l.vatRate)] += lineSign(l.kind) * *l.givenTax;
-        }
+        if (vat::isRate(l.vatRate))
+            positionTaxes[size_t(l.vatRate)] += lineSign(l.kind) * positionTax(l);
     for (int rate = 1; rate <= kVatRateCount; ++rate) {
-        const VatFraction f = vatFraction(rate);
         const Money given = closing.givenVat[size_t(rate)];
-        r.vat[size_t(rate)] = given != 0 ? money::roundToKopeck(given)
-                                         : money::includedTax(computedTurnover[size_t(rate)], f.numerator, f.denominator)
-                + givenTaxes[size_t(rate)];
+        r.vat[size_t(rate)] = given != 0 ? money::roundToKopeck(given) : positionTaxes[size_t(rate)];
     }
     if (int rc = taxSystemFor(c.store, closing.taxSystem, &r.taxSystem))
         return rc;
@@ -606,7 +578,7 @@ int moveCash(Context &c, bool in, Money amount)
         return kResultBadParameters;
     amount = money::roundToKopeck(amount);
     if (!fn::session(c.store).open) {
-        if (int rc = fn::openSession(c.store, c.profile, nullptr))
+        if (int rc = fn::openSession(c.store, c.profile, nullptr, c.operatorNumber))
             return rc;
     } else if (fn::registerModeFor(c.store) == kModeShiftOver24h) {
         return kResultShiftOver24h;

@@ -18,6 +18,7 @@
 // shift that has run for more than 24 hours takes no new receipt until it is closed.
 
 #include "emulator/engine/ReceiptMath.h"
+#include "emulator/engine/VatRates.h"
 
 #include <QDateTime>
 #include <QString>
@@ -61,17 +62,8 @@ constexpr int kPaymentTypeCount = 16;
 constexpr int kMaxLines = 1000;    // lines one receipt can take
 constexpr int kMaxNameLength = 128;
 
-// VAT rates of fiscal-storage positions (FNOperation's Tax1): 1 20 %, 2 10 %, 3 0 %,
-// 4 no VAT, 5 20/120, 6 10/110, 7 5 %, 8 7 %.
-constexpr int kVatRateCount = 8;
-bool isVatRate(int code);
-// The rate as the part of an amount that includes it (20/120); 0/1 for 0 % and no VAT.
-struct VatFraction {
-    int numerator;
-    int denominator;
-};
-VatFraction vatFraction(int code);
-QString vatName(int code);
+// VAT rates of fiscal-storage positions (FNOperation's Tax1), numbered as VatRates.h does.
+constexpr int kVatRateCount = vat::kRateCount;
 
 struct Line {
     LineKind kind = LineKind::Item;
@@ -102,7 +94,7 @@ struct Totals {
     Money charges = 0;   // charges less their stornos
     std::array<Money, kMaxDepartment + 1> departments{}; // items less stornos, by department
     std::array<Money, kTaxGroupCount + 1> taxTurnover{}; // by tax group 1..6 (0 unused)
-    std::array<Money, kVatRateCount + 1> vatTurnover{};  // by VAT rate 1..8 (0 unused)
+    std::array<Money, kVatRateCount + 1> vatTurnover{};  // by VAT rate 1..10 (0 unused)
     int itemCount = 0, stornoCount = 0, discountCount = 0, chargeCount = 0;
     Money total() const { return items - discounts + charges; }
 };
@@ -116,6 +108,9 @@ struct Receipt {
 };
 
 Totals totalsOf(const std::vector<Line> &lines);
+// The tax of a fiscal-storage position: the one the caller gave, or the one its amount includes
+// at its rate, to the kopeck (0 for 0 %, without VAT and lines of tax groups).
+Money positionTax(const Line &line);
 
 // How the receipt is closed: payments by type, the discount or charge on the whole receipt.
 struct Closing {
@@ -148,7 +143,7 @@ struct Closed {
     Money change = 0;
     std::array<Money, kTaxGroupCount + 1> taxes{};       // by tax group
     std::array<Money, kTaxGroupCount + 1> taxTurnover{}; // after the receipt's discount
-    std::array<Money, kVatRateCount + 1> vat{};          // by VAT rate
+    std::array<Money, kVatRateCount + 1> vat{};          // by VAT rate: the sum of its positions' taxes
     int taxSystem = 0;
     quint32 documentNumber = 0;
     quint32 fiscalSign = 0;

@@ -1,6 +1,5 @@
 #include "emulator/engine/ReceiptDocument.h"
 
-#include "emulator/engine/ReceiptForms.h"
 #include "emulator/engine/FiscalDocumentBuilder.h"
 #include "emulator/store/Store.h"
 
@@ -58,7 +57,7 @@ std::vector<Position> positionsOf(const std::vector<Line> &lines)
     return positions;
 }
 
-fn::Receipt storageReceipt(Store &store, const Profile &profile, const Closed &r)
+fn::Receipt storageReceipt(const Closed &r)
 {
     fn::Receipt out;
     out.docType = r.correction ? fn::kDocCorrectionReceipt : fn::kDocReceipt;
@@ -90,13 +89,13 @@ fn::Receipt storageReceipt(Store &store, const Profile &profile, const Closed &r
     out.counterProvision = r.payments[kCounterProvisionType - 1];
     // VAT by rate: the tax, or for the rates without one the amount it covers.
     for (int rate = 1; rate <= kVatRateCount && rate <= fn::kVatCodes; ++rate) {
-        const bool untaxed = vatFraction(rate).numerator == 0;
+        const bool untaxed = !vat::isTaxed(rate);
         qint64 sum = untaxed ? r.totals.vatTurnover[size_t(rate)] : r.vat[size_t(rate)];
         if (rate <= kGroupsWithVatRates)
             sum += untaxed ? r.taxTurnover[size_t(rate)] : r.taxes[size_t(rate)];
         out.vat[rate - 1] = sum;
     }
-    out.cashier = form::operatorName(store, profile, r.operatorNumber);
+    out.operatorNumber = r.operatorNumber;
     // The receipt's own lines are on the paper already: the storage adds its fiscal trailer.
     out.print = fn::PrintForm::Trailer;
     return out;
@@ -114,7 +113,7 @@ int nextReceiptNumber(Store &store) { return fn::session(store).receiptNumber + 
 int archiveReceipt(Store &store, const Profile &profile, Closed *closed)
 {
     fn::Document doc;
-    if (int rc = fn::buildReceipt(store, profile, storageReceipt(store, profile, *closed), &doc))
+    if (int rc = fn::buildReceipt(store, profile, storageReceipt(*closed), &doc))
         return rc;
     const fn::Session s = fn::session(store);
     closed->sessionNumber = s.number;
@@ -125,9 +124,9 @@ int archiveReceipt(Store &store, const Profile &profile, Closed *closed)
     return 0;
 }
 
-int archiveShiftClosing(Store &store, const Profile &profile, fn::Document *out)
+int archiveShiftClosing(Store &store, const Profile &profile, int operatorNumber, fn::Document *out)
 {
-    return fn::closeSession(store, profile, out);
+    return fn::closeSession(store, profile, out, operatorNumber);
 }
 
 } // namespace emu::receipt

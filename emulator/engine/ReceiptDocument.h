@@ -23,8 +23,9 @@ int beginReceiptDocument(Store &store, bool correction = false);
 // fiscalSign and moment. Returns 0 or the storage's result code.
 int archiveReceipt(Store &store, const Profile &profile, Closed *closed);
 
-// Archives the shift's closing report and closes the shift. Returns 0 or the storage's code.
-int archiveShiftClosing(Store &store, const Profile &profile, fn::Document *out);
+// Archives the shift's closing report of the operator and closes the shift. Returns 0 or the
+// storage's code.
+int archiveShiftClosing(Store &store, const Profile &profile, int operatorNumber, fn::Document *out);
 
 // The number the next receipt of the open shift will get.
 int nextReceiptNumber(Store &store);

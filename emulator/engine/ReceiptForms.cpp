@@ -1,6 +1,7 @@
 #include "emulator/engine/ReceiptForms.h"
 
 #include "emulator/engine/Fonts.h"
+#include "emulator/engine/Operators.h"
 #include "emulator/engine/PrintMask.h"
 #include "emulator/engine/Tables.h"
 
@@ -40,7 +41,7 @@ QString lineKindTitle(receipt::LineKind kind)
 QString taxesOf(Store &store, const Profile &profile, const receipt::Line &line)
 {
     if (line.vatRate != 0)
-        return printmask::prints(printmask::mask(store, profile), printmask::Lines::ItemVat) ? receipt::vatName(line.vatRate) : QString();
+        return printmask::prints(printmask::mask(store, profile), printmask::Lines::ItemVat) ? vat::name(line.vatRate) : QString();
     QStringList names;
     for (int g = 1; g <= receipt::kTaxGroupCount; ++g)
         if (line.taxGroups & (1u << (g - 1)))
@@ -84,12 +85,6 @@ QStringList wrap(const QString &text, int width)
 }
 
 QString dateTime(const QDateTime &moment) { return moment.toString(QStringLiteral("dd.MM.yy HH:mm")); }
-
-QString operatorName(Store &store, const Profile &profile, int operatorNumber)
-{
-    const QString name = cellText(store, profile, kOperatorTable, operatorNumber, 2);
-    return name.isEmpty() ? QStringLiteral("Кассир %1").arg(operatorNumber) : name;
-}
 
 QString paymentName(Store &store, const Profile &profile, int paymentType)
 {
@@ -214,8 +209,7 @@ QStringList receiptEnd(Store &store, const Profile &profile, const receipt::Clos
         const Money turnover = r.totals.vatTurnover[size_t(rate)];
         if (turnover == 0)
             continue;
-        const bool untaxed = receipt::vatFraction(rate).numerator == 0;
-        lines << spread(QStringLiteral("СУММА ") + receipt::vatName(rate), sum(untaxed ? turnover : r.vat[size_t(rate)]), width);
+        lines << spread(QStringLiteral("СУММА ") + vat::name(rate), sum(vat::isTaxed(rate) ? r.vat[size_t(rate)] : turnover), width);
     }
     return lines;
 }

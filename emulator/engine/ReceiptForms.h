@@ -16,7 +16,6 @@ namespace form {
 using money::Money;
 
 // Settings tables the forms read.
-constexpr int kOperatorTable = 2;    // field 2: name
 constexpr int kReceiptTextTable = 4; // rows of text; the trailer is rows 1..10, the receipt head rows 11..14
 constexpr int kPaymentNameTable = 5; // row = payment type
 constexpr int kTaxTable = 6;         // row = tax group; field 1 rate (hundredths of %), field 2 name
@@ -35,7 +34,6 @@ QString sum(Money amount);
 QStringList wrap(const QString &text, int width);
 QString dateTime(const QDateTime &moment);
 
-QString operatorName(Store &store, const Profile &profile, int operatorNumber);
 QString paymentName(Store &store, const Profile &profile, int paymentType);
 QString departmentName(Store &store, const Profile &profile, int department);
 QString taxGroupName(Store &store, const Profile &profile, int group);

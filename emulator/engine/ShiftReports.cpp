@@ -3,6 +3,7 @@
 #include "emulator/engine/Clock.h"
 #include "emulator/engine/FiscalMemory.h"
 #include "emulator/engine/FiscalStorage.h"
+#include "emulator/engine/Operators.h"
 #include "emulator/engine/PaperTape.h"
 #include "emulator/engine/PrintedDocuments.h"
 #include "emulator/engine/Receipt.h"
@@ -120,7 +121,7 @@ QStringList shiftTotals(Store &store, const Profile &profile, const Ledger &ledg
         for (qint64 rate : ledger.indexes(Category::Vat)) {
             const totals::Entry e = ledger.at(Category::Vat, rate, t);
             if (e.count != 0)
-                lines << amountRow(receipt::vatName(int(rate)), e.amount, width);
+                lines << amountRow(vat::name(int(rate)), e.amount, width);
         }
     }
     const totals::Entry in = ledger.at(Category::CashIn, 0, 0);
@@ -173,7 +174,7 @@ QStringList taxes(Store &store, const Profile &profile, const Ledger &ledger, in
         }
     };
     section(Category::TaxTurnover, Category::Tax, [&](qint64 g) { return form::taxGroupName(store, profile, int(g)); });
-    section(Category::VatTurnover, Category::Vat, [](qint64 rate) { return receipt::vatName(int(rate)); });
+    section(Category::VatTurnover, Category::Vat, [](qint64 rate) { return vat::name(int(rate)); });
     return lines.isEmpty() ? QStringList{QStringLiteral("НЕТ ДАННЫХ")} : lines;
 }
 
@@ -238,7 +239,7 @@ QStringList body(Store &store, const Profile &profile, Kind kind, int width)
         return byIndex(ledger, Category::Department, [&](qint64 d) { return form::departmentName(store, profile, int(d)); }, width);
     case Kind::Taxes: return taxes(store, profile, ledger, width);
     case Kind::Cashiers:
-        return byIndex(ledger, Category::Cashier, [&](qint64 op) { return form::operatorName(store, profile, int(op)); }, width);
+        return byIndex(ledger, Category::Cashier, [&](qint64 op) { return operatorName(store, profile, int(op)); }, width);
     case Kind::Hours:
         return byIndex(ledger, Category::Hour,
                        [](qint64 h) { return QStringLiteral("%1:00 - %2:00").arg(h, 2, 10, QLatin1Char('0')).arg((h + 1) % 24, 2, 10, QLatin1Char('0')); },
@@ -293,7 +294,7 @@ int closeShift(Store &store, const Profile &profile, int operatorNumber, bool to
     }
     totals::countShiftReport(store);
     const int closing = fn::session(store).number;
-    if (int rc = receipt::archiveShiftClosing(store, profile, nullptr))
+    if (int rc = receipt::archiveShiftClosing(store, profile, operatorNumber, nullptr))
         return rc;
     recordInFiscalMemory(store, closing);
     totals::clearShift(store);

@@ -18,7 +18,8 @@ int discounts(int type) { return 64 + type; }
 int charges(int type) { return 68 + type; }
 int tax(int group, int type) { return 72 + 4 * (group - 1) + type; } // groups 1..4
 int payment(int type, int paymentType) { return 88 + 16 * type + paymentType - 1; }
-int vat(int rate, int type) { return 156 + 4 * (rate - 1) + type; }
+// Rates 1..8 in a run from 156; the rates 5/105 and 7/107 came later and took reserved registers.
+int vat(int rate, int type) { return rate <= 8 ? 156 + 4 * (rate - 1) + type : 229 + 4 * (rate - 9) + type; }
 int rounding(int type) { return 188 + type; }
 constexpr int kShiftCash = 192;
 int shiftPayment(int paymentType) { return 193 + paymentType - 1; }
@@ -190,8 +191,7 @@ void bookReceipt(Store &store, const receipt::Closed &r)
         b.add(Category::VatTurnover, t, rate, turnover, 1);
         b.add(Category::Vat, t, rate, r.vat[size_t(rate)], 1);
         // Rates without a tax (0 %, no VAT) count their turnover in the register instead.
-        const bool untaxed = receipt::vatFraction(rate).numerator == 0;
-        b.addCash(cash::vat(rate, t), untaxed ? turnover : r.vat[size_t(rate)]);
+        b.addCash(cash::vat(rate, t), vat::isTaxed(rate) ? r.vat[size_t(rate)] : turnover);
     }
     if (r.rounding != 0) {
         b.add(Category::Rounding, t, 0, r.rounding, 1);

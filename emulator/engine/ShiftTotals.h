@@ -11,8 +11,8 @@
 // Cash registers (amounts) and operation registers (counts) the receipts move, with t the
 // receipt type 0..3 and d the department 1..16:
 //   cash  16t+d-1 department's items; 64+t discounts, 68+t charges; 72+4(g-1)+t tax of group g
-//         (1..4); 88+16t+p-1 payments of type p; 156+4(r-1)+t VAT of rate r (turnover for
-//         0 % and no VAT); 188+t rounding; 192 cash of the shift's receipts (signed);
+//         (1..4); 88+16t+p-1 payments of type p; 156+4(r-1)+t VAT of rate r 1..8 and
+//         229+4(r-9)+t of rate 9 or 10 (turnover for 0 % and no VAT); 188+t rounding; 192 cash of the shift's receipts (signed);
 //         193+p-1 payments of type p in the shift and 209+p-1 for ever (signed: money in is
 //         positive); 225+t and 245+t receipts' totals for ever and in the shift; 241 cash in
 //         the drawer; 242 cash put in, 243 cash taken out in the shift.
@@ -36,8 +36,8 @@ enum class Category : int {
     Department = 1,  // index: department 0..16; count = items
     TaxTurnover = 2, // index: tax group 1..6
     Tax = 3,         // index: tax group 1..6
-    VatTurnover = 4, // index: VAT rate 1..8
-    Vat = 5,         // index: VAT rate 1..8
+    VatTurnover = 4, // index: VAT rate 1..10
+    Vat = 5,         // index: VAT rate 1..10
     Payment = 6,     // index: payment type 1..16
     Discount = 7,    // index 0
     Charge = 8,      // index 0

@@ -189,9 +189,10 @@ int fnBeginOpenSession(Call &c) { return fn::beginOpenSession(c.store); }
 
 int openSession(Call &c)
 {
-    if (int rc = checkOperator(c))
-        return rc;
-    return fn::openSession(c.store, c.profile, nullptr);
+    const int op = operatorForPassword(c.store, c.profile, c.inInt(PropId::Password));
+    if (!op)
+        return kResultWrongPassword;
+    return fn::openSession(c.store, c.profile, nullptr, op);
 }
 
 int fnBeginCloseSession(Call &c) { return fn::beginCloseSession(c.store); }

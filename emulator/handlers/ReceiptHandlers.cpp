@@ -10,6 +10,7 @@
 #include "emulator/engine/Operators.h"
 #include "emulator/engine/Receipt.h"
 #include "emulator/engine/StatusState.h"
+#include "emulator/engine/VatRates.h"
 #include "emulator/engine/Marking.h"
 #include "emulator/handlers/Handlers.h"
 #include "emulator/store/Store.h"
@@ -42,6 +43,8 @@ constexpr PropId kTaxValues[] = {PropId::TaxValue1, PropId::TaxValue2, PropId::T
                                  PropId::TaxValue5, PropId::TaxValue6, PropId::TaxValue7, PropId::TaxValue8,
                                  PropId::TaxValue9, PropId::TaxValue10};
 constexpr PropId kTaxes[] = {PropId::Tax1, PropId::Tax2, PropId::Tax3, PropId::Tax4};
+// TaxValue1..TaxValue6: the rates before those of 5 % and 7 %.
+constexpr int kRatesBeforeAddedTaxes = 6;
 
 // The operator of the command's password; 0 with the wrong-password result.
 int operatorOf(Call &c, int *op)
@@ -243,7 +246,7 @@ int fnOperation(Call &c)
     constexpr int kSubjects = 33;
     const bool subjectOk = subject >= 1 && subject <= kSubjects && subject != 28 && subject != 29;
     const int measure = c.inInt(PropId::MeasureUnit);
-    if (!type || !receipt::isVatRate(c.inInt(PropId::Tax1)) || method < 1 || method > kMethods || !subjectOk
+    if (!type || !vat::isRate(c.inInt(PropId::Tax1)) || method < 1 || method > kMethods || !subjectOk
         || !isMeasureUnit(measure))
         return receipt::kResultBadParameters;
     receipt::Line line;
@@ -292,8 +295,9 @@ int openReceipt(Call &c, bool correction)
     return receipt::open(ctx, *type, correction);
 }
 
-// The register computes VAT at the rates of the day whichever of the opening commands began the
-// receipt: the two forms of each differ only for registers that still had the older rates.
+// The register computes VAT at the rates of the day (22 % from 2026) whichever of the opening
+// commands began the receipt: the two forms of each differ only for registers that still had the
+// older rates.
 int openCheck(Call &c) { return openReceipt(c, false); }
 int fnOpenCheckCorrection(Call &c) { return openReceipt(c, true); }
 
@@ -310,9 +314,9 @@ int fnBeginCorrectionReceipt(Call &c)
 }
 
 // The one-step correction of the older formats. Summ1 is the total; Summ2..Summ6 what it was paid
-// with (cash, cashless, advance, credit, counter provision); Summ7..Summ12 the VAT sums (20 %,
-// 10 %, the amount at 0 %, the amount without VAT, 20/120, 10/110) and Summ17..Summ20 the added
-// rates when AddTaxesEnabled.
+// with (cash, cashless, advance, credit, counter provision); Summ7..Summ12 the VAT sums (22 %,
+// 10 %, the amount at 0 %, the amount without VAT, 22/122, 10/110) and Summ17..Summ20 those of
+// 5 %, 7 %, 5/105 and 7/107 when AddTaxesEnabled.
 int fnBuildCorrectionReceipt2(Call &c)
 {
     constexpr PropId kSums[] = {PropId::Summ1, PropId::Summ2, PropId::Summ3, PropId::Summ4,  PropId::Summ5,  PropId::Summ6,
@@ -472,11 +476,14 @@ int fnCloseCheckEx(Call &c)
     for (PropId id : kUnusedSums)
         if (c.inCurrency(id) != 0)
             return receipt::kResultBadParameters;
-    for (int rate = 1; rate <= int(std::size(kTaxValues)); ++rate) {
+    // The VAT sums the caller gives by rate (0: the register's own); those of 5 % and 7 % travel
+    // only with AddTaxesEnabled.
+    const int givenRates = c.inBool(PropId::AddTaxesEnabled) ? int(std::size(kTaxValues)) : kRatesBeforeAddedTaxes;
+    for (int rate = 1; rate <= givenRates; ++rate) {
         const Money value = c.inCurrency(kTaxValues[rate - 1]);
         if (value == 0)
             continue;
-        if (!receipt::isVatRate(rate) || value < 0)
+        if (!vat::isRate(rate) || value < 0 || value > money::kMaxAmount)
             return receipt::kResultBadParameters;
         closing.givenVat[size_t(rate)] = value;
     }
@@ -513,6 +520,7 @@ int correctionReceipt(Call &c, fn::CorrectionSums &sums)
     if (tax < 0 || tax > 0xFF || std::popcount(unsigned(tax)) > 1)
         return receipt::kResultBadParameters;
     sums.taxSystem = tax;
+    sums.operatorNumber = kSysAdminOperator;
     fn::Document doc;
     if (int rc = fn::buildCorrection(c.store, c.profile, sums, &doc))
         return rc;

@@ -9,7 +9,7 @@
 #include "emulator/engine/Receipt.h"
 #include "emulator/engine/Tables.h"
 #include "emulator/engine/Tags.h"
-#include "tests/emulator/ReceiptOnRegister.h"
+#include "tests/emulator/FNReceiptOnRegister.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -30,23 +30,6 @@ int payment(int t, int paymentType) { return 88 + 16 * t + paymentType - 1; }
 int rounding(int t) { return 188 + t; }
 int shiftTotal(int t) { return 245 + t; }
 } // namespace cashReg
-
-// Register codes of the receipt types (OpenCheck's CheckType) by calculation sign 1..4.
-constexpr int kOpenCode[] = {-1, 0, 2, 1, 3};
-
-struct Position {
-    int sign = 1;           // calculation sign (FNOperation's CheckType)
-    double price = 100;
-    double quantity = 1;
-    int vat = 1;
-    int method = 4;
-    int subject = 1;
-    std::optional<double> amount; // Summ1 of the position
-    std::optional<double> tax;    // TaxValue of the position
-    QString name = QStringLiteral("Товар");
-    int measure = 0;              // MeasureUnit
-    std::optional<std::pair<QString, QString>> fraction; // Numerator and Denominator
-};
 
 // What a document's tag is expected to hold: a number (bytes, integers, amounts in kopecks)
 // or a text.
@@ -102,74 +85,6 @@ const QVariant kAbsent;
 
 } // namespace
 
-class FNReceipts : public ReceiptOnRegister {
-public:
-    int Open(int sign, int (TZelmar::*method)() = &TZelmar::OpenCheck)
-    {
-        driver->SetCheckType(kOpenCode[sign]);
-        return (driver.get()->*method)();
-    }
-
-    int Add(const Position &p)
-    {
-        driver->SetCheckType(p.sign);
-        driver->SetPrice(rub(p.price));
-        driver->SetQuantity(p.quantity);
-        driver->SetTax1(p.vat);
-        driver->SetDepartment(1);
-        driver->SetPaymentTypeSign(p.method);
-        driver->SetPaymentItemSign(p.subject);
-        driver->SetSumm1Enabled(p.amount.has_value());
-        driver->SetSumm1(p.amount ? rub(*p.amount) : 0);
-        driver->SetTaxValueEnabled(p.tax.has_value());
-        driver->SetTaxValue(p.tax ? rub(*p.tax) : 0);
-        driver->SetStringForPrinting(p.name);
-        driver->SetMeasureUnit(p.measure);
-        driver->SetDivisionalQuantity(p.fraction.has_value());
-        driver->SetNumerator(p.fraction ? p.fraction->first : QStringLiteral("1"));
-        driver->SetDenominator(p.fraction ? p.fraction->second : QStringLiteral("1"));
-        return driver->FNOperation();
-    }
-
-    int Close(std::initializer_list<double> payments, int roundingKopecks = 0, int taxType = 0)
-    {
-        Pay(payments);
-        driver->SetRoundingSumm(roundingKopecks);
-        driver->SetTaxType(taxType);
-        return driver->FNCloseCheckEx();
-    }
-
-    int SendTag(bool position, int number, int type, const std::function<void(TZelmar &)> &value)
-    {
-        driver->SetTagNumber(number);
-        driver->SetTagType(type);
-        value(*driver);
-        return position ? driver->FNSendTagOperation() : driver->FNSendTag();
-    }
-    int SendText(bool position, int number, const QString &value)
-    {
-        return SendTag(position, number, 7, [&](TZelmar &d) { d.SetTagValueStr(value); });
-    }
-    int SendByte(bool position, int number, int value)
-    {
-        return SendTag(position, number, 0, [&](TZelmar &d) { d.SetTagValueInt(value); });
-    }
-
-    // The stored document's tags, decoded.
-    QList<TlvNode> Stored(int number, int *type = nullptr)
-    {
-        const auto doc = Document(number);
-        EXPECT_TRUE(doc.has_value());
-        if (!doc)
-            return {};
-        if (type)
-            *type = doc->type;
-        const std::optional<QList<TlvNode>> nodes = TlvReader::parse(doc->tlv);
-        EXPECT_TRUE(nodes.has_value());
-        return nodes.value_or(QList<TlvNode>());
-    }
-};
-
 TEST_F(FNReceipts, TableOfReceiptsWithTheirStoredDocumentsAndRegisters)
 {
     struct Case {
@@ -185,28 +100,28 @@ TEST_F(FNReceipts, TableOfReceiptsWithTheirStoredDocumentsAndRegisters)
     const double all16[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const std::vector<double> sixteen(std::begin(all16), std::end(all16));
     const Case cases[] = {
-        {"sale at 20% and 10%, cash and cashless", 1,
+        {"sale at 22% and 10%, cash and cashless", 1,
          {{.price = 120, .vat = 1, .name = QStringLiteral("Хлеб")}, {.price = 55, .quantity = 2, .vat = 2}},
          {200, 30}, 0,
-         {{1054, num(1)}, {1020, kop(23000)}, {1031, kop(20000)}, {1081, kop(3000)}, {1102, kop(2000)}, {1103, kop(1000)}},
+         {{1054, num(1)}, {1020, kop(23000)}, {1031, kop(20000)}, {1081, kop(3000)}, {1102, kop(2164)}, {1103, kop(1000)}},
          {{{1030, text("Хлеб")}, {1079, kop(12000)}, {1023, text("1")}, {1043, kop(12000)}, {1199, num(1)}, {1214, num(4)},
            {1212, num(1)}},
           {{1079, kop(5500)}, {1023, text("2")}, {1043, kop(11000)}, {1199, num(2)}}},
          {{cashReg::shiftTotal(0), rub(230)}, {cashReg::payment(0, 2), rub(30)}}},
         {"return of a sale at 0%", 2, {{.sign = 2, .price = 40, .vat = 3, .method = 1, .subject = 4}}, {40}, 0,
          {{1054, num(2)}, {1020, kop(4000)}, {1104, kop(4000)}, {1102, kAbsent}},
-         {{{1199, num(3)}, {1214, num(1)}, {1212, num(4)}}},
+         {{{1199, num(5)}, {1214, num(1)}, {1212, num(4)}}},
          {{cashReg::shiftTotal(2), rub(40)}}},
         {"purchase without VAT", 3, {{.sign = 3, .price = 10, .vat = 4, .method = 7, .subject = 10}}, {10}, 0,
          {{1054, num(3)}, {1020, kop(1000)}, {1105, kop(1000)}},
-         {{{1199, num(4)}, {1214, num(7)}, {1212, num(10)}}},
+         {{{1199, num(6)}, {1214, num(7)}, {1212, num(10)}}},
          {{cashReg::shiftTotal(1), rub(10)}}},
-        {"return of a purchase at 20/120", 4, {{.sign = 4, .price = 60, .vat = 5, .method = 2, .subject = 33}}, {60}, 0,
-         {{1054, num(4)}, {1020, kop(6000)}, {1106, kop(1000)}},
-         {{{1199, num(5)}, {1214, num(2)}, {1212, num(33)}}},
+        {"return of a purchase at 22/122", 4, {{.sign = 4, .price = 60, .vat = 5, .method = 2, .subject = 33}}, {60}, 0,
+         {{1054, num(4)}, {1020, kop(6000)}, {1106, kop(1082)}},
+         {{{1199, num(3)}, {1214, num(2)}, {1212, num(33)}}},
          {{cashReg::shiftTotal(3), rub(60)}}},
         {"sale at 10/110 with the tax given", 1, {{.price = 110, .vat = 6, .subject = 27, .tax = 9.99}}, {110}, 0,
-         {{1107, kop(999)}}, {{{1199, num(6)}, {1200, kop(999)}, {1212, num(27)}}}, {}},
+         {{1107, kop(999)}}, {{{1199, num(4)}, {1200, kop(999)}, {1212, num(27)}}}, {}},
         {"the position's amount given", 1, {{.price = 10, .quantity = 3, .vat = 4, .amount = 25}}, {25}, 0,
          {{1020, kop(2500)}}, {{{1043, kop(2500)}, {1023, text("3")}}}, {}},
         {"rounding forgives the kopecks", 1, {{.price = 100.37, .vat = 4}}, {100}, 37,
@@ -379,7 +294,7 @@ TEST_F(FNReceipts, CorrectionReceiptsOfEachKind)
     int type = 0;
     QList<TlvNode> nodes = Stored(driver->DocumentNumber(), &type);
     EXPECT_EQ(type, fn::kDocCorrectionReceipt);
-    expectTags(nodes, {{1054, num(1)}, {1173, num(1)}, {1020, kop(5000)}, {1102, kop(833)}, {1179, kAbsent}}, "1.2 correction");
+    expectTags(nodes, {{1054, num(1)}, {1173, num(1)}, {1020, kop(5000)}, {1102, kop(902)}, {1179, kAbsent}}, "1.2 correction");
     ASSERT_EQ(childrenWith(nodes, 1059).size(), 1);
     const TlvNode *grounds = TlvReader::find(nodes, 1174);
     ASSERT_NE(grounds, nullptr);
@@ -638,8 +553,8 @@ TEST_F(FNReceipts, EachDoNotPrintBitKeepsItsLinesOffThePaper)
         int bit;
         const char *lines; // a pattern of the lines it keeps off
     } cases[] = {
-        {7, "^СУММА НДС 20%"},                             // the receipt's VAT sums
-        {8, "^  .*НДС 20%$"},                              // the position's VAT rate beside its department
+        {7, "^СУММА НДС 22%"},                             // the receipt's VAT sums
+        {8, "^  .*НДС 22%$"},                              // the position's VAT rate beside its department
         {10, "ПРИЗНАК АГЕНТА ПО ПРЕДМЕТУ РАСЧЕТА|ДАННЫЕ АГЕНТА|\\+79990000001"},
         {11, "ДАННЫЕ ПОСТАВЩИКА|ИНН ПОСТАВЩИКА|ООО Поставщик|7701234567"},
         {12, "СУММА АКЦИЗА"},

@@ -553,7 +553,7 @@ TEST_F(FiscalDocuments, TheMinimisationMaskShapesTheElectronicForm)
     fn::Receipt receipt;
     fn::ReceiptPosition item;
     item.name = QStringLiteral("Tea");
-    item.price = item.amount = 1200000; // 120.00 at 20 %: 20.00 of VAT
+    item.price = item.amount = 1200000; // 120.00 at 22 %: 21.64 of VAT
     item.vatRate = 1;
     receipt.positions = {item};
     receipt.total = receipt.cash = 1200000;
@@ -565,7 +565,7 @@ TEST_F(FiscalDocuments, TheMinimisationMaskShapesTheElectronicForm)
     ASSERT_NE(position, nullptr);
     EXPECT_EQ(position->find(1199), nullptr);
     ASSERT_NE(position->find(1200), nullptr);
-    EXPECT_EQ(TlvReader::toUInt(position->find(1200)->value), 2000u);
+    EXPECT_EQ(TlvReader::toUInt(position->find(1200)->value), 2164u);
     ASSERT_NE(position->find(1212), nullptr) << "format 1.05: the item kind formed by the register";
     EXPECT_EQ(TlvReader::toUInt(position->find(1212)->value), 1u);
 

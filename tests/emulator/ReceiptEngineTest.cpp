@@ -50,7 +50,7 @@ TEST_F(Receipts, TableOfReceiptsWithTheirTotalsTaxesChangeAndRegisters)
              t.Pay({300});
          },
          closeCheck, rub(299.99), rub(0.01),
-         {{kSaleDepartment1, rub(200)}, {kSaleDepartment1 + 1, rub(99.99)}, {kSaleTaxGroup1, rub(33.33)},
+         {{kSaleDepartment1, rub(200)}, {kSaleDepartment1 + 1, rub(99.99)}, {kSaleTaxGroup1, rub(36.07)},
           {kSaleTaxGroup2, rub(9.09)}, {kSalePayment1, rub(299.99)}, {kShiftSales, rub(299.99)}}},
         {"rounding of quantities and of the tax",
          [](Receipts &t) {
@@ -58,7 +58,7 @@ TEST_F(Receipts, TableOfReceiptsWithTheirTotalsTaxesChangeAndRegisters)
              ASSERT_EQ(t.Item(&TZelmar::Sale, 10, 1.0005, 1, 1), 0);    // 1.001 x 10 = 10.01
              t.Pay({10.39});
          },
-         closeCheck, rub(10.39), 0, {{kSaleDepartment1, rub(10.39)}, {kSaleTaxGroup1, rub(1.73)}}},
+         closeCheck, rub(10.39), 0, {{kSaleDepartment1, rub(10.39)}, {kSaleTaxGroup1, rub(1.87)}}},
         {"sixteen payment types",
          [](Receipts &t) {
              ASSERT_EQ(t.Item(&TZelmar::Sale, 16, 1), 0);
@@ -89,7 +89,7 @@ TEST_F(Receipts, TableOfReceiptsWithTheirTotalsTaxesChangeAndRegisters)
              t.Pay({96});
          },
          closeCheck, rub(96), 0,
-         {{kSaleDepartment1, rub(100)}, {kSaleDiscounts, rub(8)}, {kSaleCharges, rub(4)}, {kSaleTaxGroup1, rub(16)}}},
+         {{kSaleDepartment1, rub(100)}, {kSaleDiscounts, rub(8)}, {kSaleCharges, rub(4)}, {kSaleTaxGroup1, rub(17.31)}}},
         {"a discount on the receipt in percent falls on the close's tax group",
          [](Receipts &t) {
              ASSERT_EQ(t.Item(&TZelmar::Sale, 200, 1, 1, 1), 0);
@@ -97,7 +97,7 @@ TEST_F(Receipts, TableOfReceiptsWithTheirTotalsTaxesChangeAndRegisters)
              t.driver->SetDiscountOnCheck(10);
              t.driver->SetTax1(1);
          },
-         closeCheck, rub(200), 0, {{kSaleDiscounts, rub(20)}, {kSaleTaxGroup1, rub(30)}, {kShiftSales, rub(180)}}},
+         closeCheck, rub(200), 0, {{kSaleDiscounts, rub(20)}, {kSaleTaxGroup1, rub(32.46)}, {kShiftSales, rub(180)}}},
         {"absolute discount and charge on the receipt",
          [](Receipts &t) {
              ASSERT_EQ(t.Item(&TZelmar::Sale, 100, 1), 0);
@@ -417,7 +417,7 @@ TEST_F(Receipts, AFiscalStorageReceiptOfPositions)
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->type, fn::kDocReceipt);
     EXPECT_EQ(quint32(driver->FiscalSign()), doc->fiscalSign);
-    EXPECT_EQ(CashReg(156), rub(20)) << "VAT 20% of sales";
+    EXPECT_EQ(CashReg(156), rub(21.64)) << "VAT 22% of sales";
     EXPECT_EQ(CashReg(160), rub(20)) << "VAT 10% of sales";
     EXPECT_EQ(CashReg(168), rub(75)) << "turnover without VAT";
     EXPECT_EQ(CashReg(kSalePayment1 + 1), rub(400));
@@ -463,7 +463,7 @@ TEST_F(Receipts, TheReceiptDocumentCarriesItsPositionsAndPayments)
     };
     EXPECT_EQ(kopecks(1031), 15000);
     EXPECT_EQ(kopecks(1081), 5000);
-    EXPECT_EQ(kopecks(1102), 3333) << "VAT 20% of group 1";
+    EXPECT_EQ(kopecks(1102), 3607) << "VAT 22% of group 1";
     EXPECT_EQ(kopecks(1020), 20000);
 }
 
@@ -513,9 +513,10 @@ TEST_F(Receipts, TheClosedReceiptEndsWithTheFiscalTrailerOfItsDocument)
                                                 QStringLiteral("ДАТА, ВРЕМЯ                     14.05.2024 14:30"),
                                                 QStringLiteral("НОМЕР ФН                        9999078900012345"),
                                                 QStringLiteral("ФП%1").arg(doc->fiscalSign, 46)}));
-    EXPECT_EQ(lines.mid(first - 2, 2), QStringList({QStringLiteral("НАЛИЧНЫМИ                                 =25.00"),
-                                                    QStringLiteral("НДС 20%                                    =4.17")}))
-        << "the document's other tags stay off the paper";
+    EXPECT_EQ(lines.mid(first - 3, 3), QStringList({QStringLiteral("НАЛИЧНЫМИ                                 =25.00"),
+                                                    QStringLiteral("НДС 22%                                    =4.51"),
+                                                    QStringLiteral("АДРЕС САЙТА ФНС                 www.nalog.gov.ru")}))
+        << "the document's other tags stay off the paper, all but the tax service's site";
 }
 
 TEST_F(Receipts, TheLastDocumentIsKeptAsTheJsonArrayOfItsTextLines)
