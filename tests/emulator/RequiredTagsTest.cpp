@@ -49,11 +49,14 @@ void ExpectTags(const QList<Tag> &tags, const Tags &required, const std::string 
         EXPECT_TRUE(present.count(number)) << what << " lacks tag " << number;
 }
 
-QString TextOf(const QList<Tag> &tags, int number)
+// The text of a tag, as std::string so that a failure shows it.
+std::string TextOf(const QList<Tag> &tags, int number)
 {
     const Tag *t = format_reader::find(tags, number);
-    return t ? t->text() : QStringLiteral("<no %1>").arg(number);
+    return (t ? t->text() : QStringLiteral("<no %1>").arg(number)).toStdString();
 }
+
+std::string str(const QString &text) { return text.toStdString(); }
 
 // --- registration reports -----------------------------------------------------------------------
 
@@ -86,10 +89,10 @@ TEST_P(RegistrationTags, RegistrationReportsHoldTheirRequiredTags)
     QList<Tag> doc = format_reader::readDocument(*driver, driver->DocumentNumber());
     ExpectTags(doc, full, "registration, format " + formatName(ffd));
     EXPECT_EQ(format_reader::find(doc, 1209)->integer(), quint64(ffd));
-    EXPECT_EQ(TextOf(doc, 1021), QString::fromUtf8("Старший кассир Иванова")) << "the registration's cashier";
-    EXPECT_EQ(TextOf(doc, 1203), QStringLiteral("500100732259"));
-    EXPECT_EQ(TextOf(doc, 1117), QStringLiteral("kassa@romashka.ru"));
-    EXPECT_EQ(TextOf(doc, 1060), QStringLiteral("www.nalog.gov.ru"));
+    EXPECT_EQ(TextOf(doc, 1021), std::string("Старший кассир Иванова")) << "the registration's cashier";
+    EXPECT_EQ(TextOf(doc, 1203), std::string("500100732259"));
+    EXPECT_EQ(TextOf(doc, 1117), std::string("kassa@romashka.ru"));
+    EXPECT_EQ(TextOf(doc, 1060), std::string("www.nalog.gov.ru"));
 
     SetRegistrationInputs(QStringLiteral("2"));
     driver->SetRegistrationReasonCode(3);
@@ -152,7 +155,7 @@ TEST_P(DocumentTags, ShiftOpeningReport)
     ASSERT_EQ(driver->OpenSession(), 0);
     const QList<Tag> doc = Read(LastDocument());
     Expect(doc, with(kEveryDocument, {1021, 1038, 1188}), "shift opening");
-    EXPECT_EQ(TextOf(doc, 1021), QStringLiteral("Кассир 1")) << "the operator who opened the shift";
+    EXPECT_EQ(TextOf(doc, 1021), std::string("Кассир 1")) << "the operator who opened the shift";
 }
 
 TEST_P(DocumentTags, Receipt)
@@ -164,9 +167,9 @@ TEST_P(DocumentTags, Receipt)
     const QList<Tag> doc = Read(driver->DocumentNumber());
     Expect(doc, with(kReceipt, kEveryDocument), "receipt");
     ExpectPositions(doc, "receipt");
-    EXPECT_EQ(TextOf(doc, 1021), QStringLiteral("Кассир 1"));
-    EXPECT_EQ(TextOf(doc, 1060), QStringLiteral("www.nalog.gov.ru"));
-    EXPECT_EQ(TextOf(doc, 1117), QStringLiteral("kkt@example.ru"));
+    EXPECT_EQ(TextOf(doc, 1021), std::string("Кассир 1"));
+    EXPECT_EQ(TextOf(doc, 1060), std::string("www.nalog.gov.ru"));
+    EXPECT_EQ(TextOf(doc, 1117), std::string("kkt@example.ru"));
 }
 
 TEST_P(DocumentTags, CorrectionReceipt)
@@ -213,7 +216,7 @@ TEST_P(DocumentTags, ShiftClosingReport)
     const QList<Tag> doc = Read(LastDocument());
     const Tags closing = with(kEveryDocument, {1021, 1038, 1111, 1118, 1097, 1098});
     Expect(doc, ffd >= fn::kFfd11 ? with(closing, {1194, 1157}) : closing, "shift closing");
-    EXPECT_EQ(TextOf(doc, 1021), QStringLiteral("Кассир 1")) << "the operator who closed the shift";
+    EXPECT_EQ(TextOf(doc, 1021), std::string("Кассир 1")) << "the operator who closed the shift";
 }
 
 TEST_P(DocumentTags, SettlementStateReport)
@@ -234,7 +237,7 @@ TEST_P(DocumentTags, StorageClosingReportNamesTheSystemAdministrator)
     ASSERT_EQ(driver->FNCloseFiscalMode(), 0);
     const QList<Tag> doc = Read(driver->DocumentNumber());
     Expect(doc, with(kEveryDocument, {1021, 1097, 1098}), "storage closing");
-    EXPECT_EQ(TextOf(doc, 1021), QString::fromUtf8("Администратор Петров"));
+    EXPECT_EQ(TextOf(doc, 1021), std::string("Администратор Петров"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DocumentTags, ::testing::Values(fn::kFfd105, fn::kFfd11, fn::kFfd12));
@@ -288,10 +291,10 @@ TEST_F(CashierTags, TheCashierIsTheOneTheCallerNamedElseTheOperatorWithTheOperat
                 ASSERT_EQ(SendText(false, number, value), 0) << c.what;
         });
         EXPECT_EQ(format_reader::all(doc, 1021).size(), 1) << c.what;
-        EXPECT_EQ(TextOf(doc, 1021), c.cashier) << c.what;
+        EXPECT_EQ(TextOf(doc, 1021), str(c.cashier)) << c.what;
         EXPECT_LE(format_reader::all(doc, 1203).size(), 1) << c.what;
         const Tag *cashierInn = format_reader::find(doc, 1203);
-        EXPECT_EQ(cashierInn ? cashierInn->text() : QString(), c.cashierInn) << c.what;
+        EXPECT_EQ(str(cashierInn ? cashierInn->text() : QString()), str(c.cashierInn)) << c.what;
         // The paper shows the cashier's INN, and a cashier other than the head's.
         const QString paper = Tape(since);
         if (!c.cashierInn.isEmpty()) {
@@ -304,8 +307,8 @@ TEST_F(CashierTags, TheCashierIsTheOneTheCallerNamedElseTheOperatorWithTheOperat
 TEST_F(CashierTags, TheSendersEmailGoesWhereItIsSetAndTheTaxSiteUnlessMinimised)
 {
     QList<Tag> doc = Receipt();
-    EXPECT_EQ(TextOf(doc, 1117), QStringLiteral("kkt@example.ru"));
-    EXPECT_EQ(TextOf(doc, 1060), QStringLiteral("www.nalog.gov.ru"));
+    EXPECT_EQ(TextOf(doc, 1117), std::string("kkt@example.ru"));
+    EXPECT_EQ(TextOf(doc, 1060), std::string("www.nalog.gov.ru"));
 
     // The caller's own sender's e-mail stands, once.
     doc = Receipt([&] {
@@ -313,7 +316,7 @@ TEST_F(CashierTags, TheSendersEmailGoesWhereItIsSetAndTheTaxSiteUnlessMinimised)
         ASSERT_EQ(driver->FNSendSenderEmail(), 0);
     });
     EXPECT_EQ(format_reader::all(doc, 1117).size(), 1);
-    EXPECT_EQ(TextOf(doc, 1117), QStringLiteral("shop@example.com"));
+    EXPECT_EQ(TextOf(doc, 1117), std::string("shop@example.com"));
 
     SetCell(18, 1, 15, QString());
     constexpr int kLeaveOutTaxSite = 1 << 11;
