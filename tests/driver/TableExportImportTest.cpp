@@ -168,7 +168,7 @@ TEST_F(TableFiles, AFileWithOneBadLineChangesNothing)
         {"value out of the field's range", withRecord(good, "1,1,2,", "1,1,2,int,7", &badLine), "значение вне диапазона"},
         {"no such table", good + "99,1,1,int,7\n", "нет такой таблицы"},
         {"no such row", good + "2,31,1,int,7\n", "нет такого ряда"},
-        {"no such field", good + "2,1,3,int,7\n", "нет такого поля"},
+        {"no such field", good + "2,1,4,int,7\n", "нет такого поля"},
         {"text for a number field", withRecord(good, "1,1,3,", "1,1,3,string,x"), "тип поля"},
         {"text too long", withRecord(good, "4,1,1,", "4,1,1,string," + QByteArray(300, 'x')), "длиннее"},
         {"a cell twice", good + "1,1,1,int,1\n", "повторно"},

@@ -109,7 +109,7 @@ TEST_F(FullStatusPage, TheReportHoldsEverySectionInOrder)
     // Every table with every row and field.
     const auto &tables = engine->profile().tables;
     EXPECT_EQ(r.filter(QRegularExpression(QStringLiteral("^ ТАБЛИЦА \\d+\\. "))).size(), qsizetype(tables.size()));
-    EXPECT_TRUE(r.contains(QStringLiteral(" ТАБЛИЦА 2. %1. Рядов:30 Полей:2").arg(tables[1].name)));
+    EXPECT_TRUE(r.contains(QStringLiteral(" ТАБЛИЦА 2. %1. Рядов:30 Полей:3").arg(tables[1].name)));
     EXPECT_TRUE(r.contains(QStringLiteral(" 30.02. Имя:Системный администратор")));
     EXPECT_TRUE(r.contains(QStringLiteral(" 01.01. Номер в зале:1")));
 
